@@ -1,13 +1,14 @@
 #pragma once
 // The creator run in-process on the generated sample set: the application's start-up on a hidden window,
-// the creator task in the kernel, and a driver task after it that advances the manual clock once a cycle,
-// waits for conditions and posts keys as the window would make them. A read-only probe looks at the task,
-// the view and the current screen.
+// the creator task in the kernel, and a driver task after it that keeps the texture loader in step with
+// the frames, advances the manual clock once a cycle, waits for conditions and posts keys as the window
+// would make them. A read-only probe looks at the task, the view and the current screen.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -22,9 +23,12 @@
 #include "Tools/Pelloran/program_reports.h"
 #include "base/report/debug_report.h"
 #include "app/kernel/kernel.h"
+#include "engine/core/qf3d.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
 #include "platform/window/window.h"
+#include "tests/support/loader_step.h"
+#include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_folder.h"
 
@@ -50,9 +54,21 @@ class DriverTask : public TaskClass {
   std::function<void()> Every_Frame;
   // A fixture's own step of every frame, before the test's (which a test sets freely).
   std::function<void()> Fixture_Frame;
+  // The texture loader keeps step with the frames (tests/support/loader_step.h): each cycle first
+  // waits, the clock standing, until the loader's thread has read what the frames asked for, so that
+  // every machine hands each picture over at the same frame. Each cycle counts as a frame for the
+  // run's pacer (a test's slowed files).
+  bool LoaderInStep = true;
 
   int32_t Get_Interval() override { return Interval; }
   void Run() override {
+    if (loaderstep::Pacer* pacer = loaderstep::Current_Pacer()) pacer->Frame_Begins();
+    if (LoaderInStep) {
+      if (!loaderstep::Wait_Until_Settled()) {
+        ADD_FAILURE() << "the texture loader's thread read nothing for two minutes";
+        LoaderInStep = false;
+      }
+    }
     plat::Advance_Manual_Clock(StepMs);
     ++Frames;
     if (Fixture_Frame) Fixture_Frame();
@@ -254,6 +270,27 @@ class CreatorRun : public ::testing::Test {
   static CreatorRun*& Running() {
     static CreatorRun* run = nullptr;
     return run;
+  }
+
+  // The program's own screen shot of the frame as it stands, read back (the file it wrote goes); kept
+  // in TESS_PICTURES_DIR as <keep_as>.png when that is set and `keep_as` is not empty.
+  png::Image Take_Screen_Shot(const std::string& name, const std::string& keep_as) {
+    const std::string base = "shot_" + name + "_";
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
+      if (entry.path().filename().string().rfind(base, 0) == 0) std::filesystem::remove(entry.path());
+    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
+    png::Image shot;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
+      if (entry.path().filename().string().rfind(base, 0) != 0) continue;
+      png::Read_Targa(entry.path().string(), shot);
+      std::filesystem::remove(entry.path());
+    }
+    EXPECT_GT(shot.Width, 0) << name << ": no screen shot";
+    if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0 && !keep_as.empty()) {
+      std::filesystem::create_directories(dir);
+      png::Write(std::string(dir) + "/" + keep_as + ".png", shot);
+    }
+    return shot;
   }
 
   // ---- probe ----

@@ -5,6 +5,11 @@
 // taking the report of the real failure with it. On the test's own thread the failure is thrown as the
 // framework's AssertionException, which the framework catches at the test's edge without a second
 // report. Failures on other threads, or while an exception is already on its way, are only recorded.
+//
+// An exception that is not an assertion (a std::runtime_error out of a step, say) reaches the test's
+// edge by itself, where the framework catches it and reports it as a fatal failure with no place in the
+// source. That report is only recorded: thrown from inside the framework's own handler, it would leave
+// the test run altogether, without the test's failure, its TearDown, the tests after it or the summary.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,8 @@ class FatalFailureEndsTest : public testing::EmptyTestEventListener {
   void OnTestPartResult(const testing::TestPartResult& result) override {
     if (result.type() != testing::TestPartResult::kFatalFailure) return;
     if (std::this_thread::get_id() != TestThread || std::uncaught_exceptions() > 0) return;
+    // An assertion always names its file; the framework's report of an exception it caught does not.
+    if (result.file_name() == nullptr) return;
     throw testing::AssertionException(result);
   }
 

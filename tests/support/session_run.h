@@ -56,6 +56,7 @@
 #include "tests/support/creator_run.h"
 #include "tests/support/creator_user_run.h"
 #include "tests/support/figure_colours.h"
+#include "tests/support/loader_step.h"
 #include "tests/support/png_image.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/session_peer.h"
@@ -333,43 +334,42 @@ class SessionRun : public creatortest::CreatorRun {
     }
   }
 
-  // Textures load on the loader's thread in real time while the manual clock stands still: before a
-  // screen shot, what is still loading is finished and the frame drawn again with it (one cycle), so
-  // that no picture depends on how long the machine takes. The loader's own count of unfinished jobs
-  // also holds the one its thread is reading, which lies in neither queue. A frame starts at most two
-  // loads and shows the other new textures' thumbnails until later frames, so this goes on until a
-  // frame starts none.
+  // Before a picture, the frames go on until every texture the screen asks for is in: the loader's
+  // thread (kept in step with the frames, tests/support/loader_step.h) has read what was asked for, a
+  // frame has taken it, and that frame asked for nothing more (a frame starts at most two loads and
+  // shows the other new textures' thumbnails until later frames). It waits for that state, in real
+  // time with the clock standing while the thread reads; the frames it runs are the same on every
+  // machine. A run whose textures never come in fails here.
   void Settle_Textures() {
-    for (int round = 0; round < 50 && TextureLoader::Get_Unfinished_Job_Count() > 0; ++round) {
-      TextureLoader::Flush();
-      Simulate_Ms(Driver.StepMs);
+    for (int frame = 0;; ++frame) {
+      if (!loaderstep::Wait_Until_Settled()) {
+        ADD_FAILURE() << "the texture loader's thread read nothing for two minutes";
+        return;
+      }
+      if (loaderstep::Textures_In()) return;
+      if (frame == 10000 || !Kernel->Contains_Task(&Driver)) {
+        ADD_FAILURE() << "textures were still coming in after " << frame << " frames";
+        return;
+      }
+      Run_Cycle();
     }
   }
 
-  // The program's own screen shot of the current frame; kept as a PNG in TESS_PICTURES_DIR when set.
-  // A run that checks the picture's colours settles its textures first (Settle_Textures).
-  png::Image Screen_Shot(const std::string& name) {
+  // The same once every texture the screen asks for is in (Settle_Textures): what every picture a run
+  // judges is taken with.
+  png::Image Settled_Shot(const std::string& name, const std::string& keep_as) {
     Settle_Textures();
-    png::Image shot = Shot_As_It_Stands(name);
+    return Take_Screen_Shot(name, keep_as);
+  }
+  // The settled picture, kept as <name>_tcp.png or <name>_udp.png, and checked (Check_Screen).
+  png::Image Screen_Shot(const std::string& name) {
+    png::Image shot = Settled_Shot(name, name + (Udp ? "_udp" : "_tcp"));
     Check_Screen(name, shot);
     return shot;
   }
-  // The program's own screen shot of the frame as it stands, whatever textures are still loading (kept
-  // as a PNG in TESS_PICTURES_DIR when set); not checked.
-  png::Image Shot_As_It_Stands(const std::string& name) {
-    const std::string base = "shot_" + name + "_";
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
-      if (entry.path().filename().string().rfind(base, 0) == 0) std::filesystem::remove(entry.path());
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    png::Image shot;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      const std::string file = entry.path().filename().string();
-      if (file.rfind(base, 0) == 0) png::Read_Targa(entry.path().string(), shot);
-    }
-    if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
-      png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
-    return shot;
-  }
+  // The picture of the frame as it stands, whatever textures are still loading (kept as Screen_Shot
+  // keeps it); not checked.
+  png::Image Shot_As_It_Stands(const std::string& name) { return Take_Screen_Shot(name, name + (Udp ? "_udp" : "_tcp")); }
 
   // The view the program shows: the login task's while it has the focus, else the session's current view.
   ViewClass* Shown_View() const {
@@ -481,6 +481,12 @@ class SessionRun : public creatortest::CreatorRun {
     return Join_Sector(o);
   }
 
+  // One kernel cycle: a frame of the program and the driver's step.
+  void Run_Cycle() {
+    Kernel->Pump_Messages();
+    Kernel->Run_One_Cycle();
+  }
+
   // Runs kernel cycles until `ms` of the manual clock have passed (the driver moves it each cycle;
   // nothing sleeps); the number of frames run.
   int Simulate_Ms(uint32_t ms) {
@@ -505,15 +511,7 @@ class SessionRun : public creatortest::CreatorRun {
       Kernel->Run_One_Cycle();
     }
     Driver.StepMs = step;
-    const std::string base = "redrawn_shot_";
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    png::Image shot;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      if (entry.path().filename().string().rfind(base, 0) != 0) continue;
-      png::Read_Targa(entry.path().string(), shot);
-      std::filesystem::remove(entry.path());
-    }
-    return shot;
+    return Take_Screen_Shot("redrawn", "");
   }
   // The player's own figure as the screen shows it, lit as the server described it: each of its parts
   // in `shown` ("skin", "shirt", "sleeves", "trousers", "calves") in the colour the description names,

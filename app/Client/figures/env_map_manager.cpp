@@ -176,7 +176,8 @@ void EnvironmentMapManagerClass::Get_Env_Map(int background, bool brighten) {
     new_surface->Copy_From_Memory(pixels);
     delete[] pixels;
     if (IDirect3DTexture8* d3d = DX8Wrapper::Create_Texture_From_Surface(new_surface->Peek_D3D_Surface(), 0)) {
-      grid_texture->Set_D3D_Texture(d3d, true, false);
+      // Kept resident: the composed picture lives only here, its file holds the bare grid.
+      grid_texture->Set_D3D_Texture(d3d, true, true);
       d3d->Release();
       ++LastComposed;
     }

@@ -96,8 +96,10 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/support/own_tests_child.h"
 #include "tests/support/session_scripts.h"
 #include "tests/support/starmap_labels.h"
+#include "tests/support/slow_texture_files.h"
 #include "tests/support/text_ink.h"
 #include "sample_gen/sample_content.h"
 
@@ -247,21 +249,10 @@ class ClientEndToEnd : public sessiontest::SessionRun {
     plat::window::Post_Key(vk, false);
     Simulate_Ms(50);
   }
-  // The program's own screen shot of the current frame; kept as a PNG when TESS_PICTURES_DIR names a
-  // folder.
+  // The program's own screen shot once every texture the screen asks for is in; kept as a PNG when
+  // TESS_PICTURES_DIR names a folder.
   png::Image Screen(const std::string& name, bool compare = true) {
-    Settle_Textures();
-    const std::string base = "shot_" + name + "_";
-    Settle_Textures();
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    png::Image shot;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      const std::string file = entry.path().filename().string();
-      if (file.rfind(base, 0) == 0) png::Read_Targa(entry.path().string(), shot);
-    }
-    EXPECT_GT(shot.Width, 0) << name << ": no screen shot";
-    if (const char* dir = std::getenv("TESS_PICTURES_DIR"); dir != nullptr && shot.Width > 0)
-      png::Write(std::string(dir) + "/" + name + (Udp ? "_udp" : "_tcp") + ".png", shot);
+    const png::Image shot = Settled_Shot(name, name + (Udp ? "_udp" : "_tcp"));
     if (shot.Width > 0 && compare) Compare_With_Reference(name, shot);
     Check_Screen(name, shot);
     return shot;
@@ -366,6 +357,8 @@ class ClientEndToEnd : public sessiontest::SessionRun {
   }
 
   void Play(bool udp);
+  // The slowed files of a run that reads its pictures slowly (they outlive the program's stop).
+  std::unique_ptr<SlowTextureFiles> SlowFiles;
 };
 
 void ClientEndToEnd::Play(bool udp) {
@@ -1039,5 +1032,54 @@ void ClientEndToEnd::Play(bool udp) {
 TEST_F(ClientEndToEnd, APlayersSessionOverTCP) { Play(false); }
 
 TEST_F(ClientEndToEnd, APlayersSessionOverReliableUDP) { Play(true); }
+
+// The session over TCP on a machine whose texture loader's thread takes its time: every picture it reads
+// waits 40 ms of real time first (as on a busy machine, where it gets the processor late). Not run on its
+// own: the next test runs it beside the plain session.
+TEST_F(ClientEndToEnd, DISABLED_APlayersSessionWhosePicturesAreReadSlowly) {
+  Wrap_Files = [this](FileFactoryClass* program_files) {
+    SlowFiles = std::make_unique<SlowTextureFiles>(program_files, 40);
+    return SlowFiles.get();
+  };
+  Play(false);
+  EXPECT_GT(SlowFiles->Slowed().size(), 20u) << "the loader's thread read its pictures through the slowed files";
+}
+
+// The pictures a session takes do not depend on how fast the loader's thread reads: the session over
+// TCP and the same session with every picture read slowed run side by side, each in a program of its
+// own, and take the same pictures, pixel for pixel. (A wait that let the frames or the clock run on while
+// the loader read gave the slowed session other pictures: a screen taken later in its animation, or,
+// once the waits had moved the clock past the textures' inactivation time, figures whose environment
+// maps were read anew.)
+TEST_F(ClientEndToEnd, ItsPicturesDoNotDependOnHowFastTheLoaderReads) {
+  const std::string plain = Folder.File("plain"), slowed = Folder.File("slowed");
+  std::filesystem::create_directories(plain);
+  std::filesystem::create_directories(slowed);
+  owntests::ChildStarted runs[] = {
+      owntests::Start_In_Child("ClientEndToEnd.APlayersSessionOverTCP", "TESS_PICTURES_DIR=" + plain, Folder.File("plain.txt")),
+      owntests::Start_In_Child("ClientEndToEnd.DISABLED_APlayersSessionWhosePicturesAreReadSlowly", "TESS_PICTURES_DIR=" + slowed,
+                               Folder.File("slowed.txt"))};
+  const owntests::ChildRun plain_run = owntests::Finish(runs[0]), slowed_run = owntests::Finish(runs[1]);
+  ASSERT_TRUE(WIFEXITED(plain_run.Status) && WEXITSTATUS(plain_run.Status) == 0) << plain_run.Output;
+  ASSERT_TRUE(WIFEXITED(slowed_run.Status) && WEXITSTATUS(slowed_run.Status) == 0) << slowed_run.Output;
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(plain)) {
+    const std::string name = entry.path().filename().string();
+    png::Image a, b;
+    ASSERT_TRUE(png::Read(entry.path().string(), a)) << name;
+    ASSERT_TRUE(png::Read(slowed + "/" + name, b)) << name << ": the slowed session took no such picture";
+    ASSERT_TRUE(a.Width == b.Width && a.Height == b.Height) << name;
+    int differing = 0, far = 0;
+    for (size_t i = 0; i + 2 < a.Rgb.size(); i += 3) {
+      int most = 0;
+      for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(a.Rgb[i + c]) - int(b.Rgb[i + c])));
+      differing += most > 0;
+      far += most > PIXEL_THRESHOLD;
+    }
+    EXPECT_EQ(differing, 0) << name << ": " << far << " pixels differ by more than " << PIXEL_THRESHOLD;
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 16) << "the session's screens";
+}
 
 }  // namespace clientendtoend

@@ -112,16 +112,7 @@ class CockpitSessionRun : public sessiontest::SessionRun {
     return n;
   }
   void Keep_Screen(const std::string& name) {
-    const char* keep = std::getenv("TESS_PICTURES_DIR");
-    const std::string base = "shot_" + name + "_";
-    Settle_Textures();
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      const std::string file = entry.path().filename().string();
-      if (file.rfind(base, 0) != 0) continue;
-      if (png::Read_Targa(entry.path().string(), Shot) && keep != nullptr)
-        png::Write(std::string(keep) + "/" + name + ".png", Shot);
-    }
+    Shot = Settled_Shot(name, name);
     Check_Screen(name, Shot);
   }
   // The server's damage message (`source` hit `victim`), handed to the session's message handler as the

@@ -159,26 +159,18 @@ struct Part {
 class CreatorColours : public CreatorEndToEnd {
  protected:
   // The picture of the frame just drawn.
-  png::Image Shot(const std::string& base) {
-    const std::string prefix = "colours_" + base + "_";
-    QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
-    png::Image image;
-    for (const std::string& file : e2e::Files_In(Folder.Get_Path())) {
-      if (file.rfind(prefix, 0) != 0) continue;
-      png::Read_Targa(Folder.File(file), image);
-      std::remove(Folder.File(file).c_str());
-    }
-    return image;
-  }
+  png::Image Shot(const std::string& base) { return Take_Screen_Shot("colours_" + base, ""); }
 
-  // After `rest` frames, each part in turn: a picture with it, one without it (hidden for a frame);
-  // the pixels that differ are the part's.
+  // After `rest` frames, once every texture the screen asked for is in (the figure's cloth among
+  // them), each part in turn: a picture with it, one without it (hidden for a frame); the pixels that
+  // differ are the part's.
   void Look_At(std::vector<Step>& s, const std::string& place, std::function<bool()> ready, std::vector<Part> parts, int rest = 40) {
     Wait(s, place + ": ready", std::move(ready));
     for (int n = 0; n < rest; ++n) Wait(s, place + ": rest", nullptr);
     // The clock stands while the parts are looked at, so that nothing moves between a part's two
     // pictures (the poster's ship bobs, the figures breathe).
     Wait(s, place + ": stop the clock", nullptr, [this] { Driver.StepMs = 0; });
+    Wait(s, place + ": textures in", [] { return loaderstep::Textures_In(); });
     Wait(s, place + ": whole", nullptr, [this, place] {
       const png::Image whole = Shot(place);
       if (const char* keep = std::getenv("TESS_PICTURES_DIR")) {

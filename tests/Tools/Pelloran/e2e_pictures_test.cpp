@@ -154,21 +154,20 @@ class CreatorPictures : public CreatorEndToEnd {
   };
 
   // Waits until `ready` holds, lets the screen come to rest for `rest` frames, then takes the
-  // picture through the program's own screen-shot path and probes what is drawn. Textures load on the
-  // loader's own thread in real time, and until one is in place its surface shows its thumbnail (or,
-  // without one, the engine's stand-in, a check of magenta squares): the picture waits until the
-  // loader has had no unfinished job for two frames (the frame between was drawn with every texture
-  // in place, as it started no load), and one that shows the stand-in is taken again on the next
-  // frame; after 200 frames it is kept with a fault. The clock stands while it waits, so that what
-  // moves on the screen stands where it stood however long the loads take.
+  // picture through the program's own screen-shot path and probes what is drawn. Until a texture is in
+  // place its surface shows its thumbnail (or, without one, the engine's stand-in, a check of magenta
+  // squares): the picture waits until every texture the screen asked for is in (the loader keeps step
+  // with the frames: tests/support/loader_step.h), and one that shows the stand-in is taken again on
+  // the next frame; after 200 such frames it is kept with a fault. The clock stands while it waits, so
+  // that what moves on the screen stands where it stood.
   void Picture(std::vector<Step>& s, const std::string& name, std::function<bool()> ready, int rest = 50) {
     Wait(s, name + ": ready", std::move(ready));
     for (int n = 0; n < rest; ++n) Wait(s, name + ": rest", nullptr);
-    Wait(s, name + ": shot", [this, name, tries = 0, settled = 0, step = uint32_t(0)]() mutable {
-      if (tries == 0) step = Driver.StepMs;
+    Wait(s, name + ": shot", [this, name, tries = 0, waited = false, step = uint32_t(0)]() mutable {
+      if (!waited) step = Driver.StepMs;
+      waited = true;
       Driver.StepMs = 0;
-      settled = TextureLoader::Get_Unfinished_Job_Count() == 0 ? settled + 1 : 0;
-      if (settled < 2 && ++tries < 200) return false;
+      if (!loaderstep::Textures_In()) return false;
       const std::string base = "shot_" + name + "_";
       QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
       Shot shot;
@@ -185,7 +184,6 @@ class CreatorPictures : public CreatorEndToEnd {
       Driver.StepMs = step;
       shot.Faults = probe::Check_Frame(Probe, View());
       if (stand_in) shot.Faults.push_back("a texture never came: the engine's stand-in shows");
-      if (settled < 2) shot.Faults.push_back("textures were still loading after 200 frames");
       shot.Figure = probe::Model_Bounds(View(), ShipPIPGadget::KIND_AVATAR);
       shot.Ship = probe::Model_Bounds(View(), ShipPIPGadget::KIND_SHIP);
       shot.Texts = Probe.Last_Frame();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -101,12 +102,11 @@ std::vector<std::string> Judge_Standing(const StandingFrames& f) {
   return faults;
 }
 
-// The program's files as the run reads them: as they are, or each picture the loader's thread asks for
-// slowed by `delay_ms` (as a busy machine reads them), the pictures noted in `files`.
-std::function<FileFactoryClass*(FileFactoryClass*)> Noted_Pictures(std::unique_ptr<SlowTextureFiles>& files,
-                                                                   unsigned delay_ms = 0) {
-  return [&files, delay_ms](FileFactoryClass* program_files) {
-    files = std::make_unique<SlowTextureFiles>(program_files, delay_ms);
+// The program's files as the run reads them, the pictures the loader's thread asks for noted in
+// `files`.
+std::function<FileFactoryClass*(FileFactoryClass*)> Noted_Pictures(std::unique_ptr<SlowTextureFiles>& files) {
+  return [&files](FileFactoryClass* program_files) {
+    files = std::make_unique<SlowTextureFiles>(program_files);
     return files.get();
   };
 }
@@ -191,7 +191,7 @@ TEST_F(CreatorEndToEnd, ClassScreenBackdropIsDrawnOnlyWhenItChanges) {
 
 // The judgement catches a class screen that keeps loading a texture while it stands: the backdrop's
 // picture is dropped every eight frames, and the screen's next use of it loads it again through the
-// program's texture loader.
+// program's texture loader. The judgement names that picture's reloads, and no other picture's.
 TEST_F(CreatorEndToEnd, ClassScreenThatReloadsATextureWhileItStandsIsFaulted) {
   StandingFrames idle;
   std::unique_ptr<SlowTextureFiles> files;
@@ -218,22 +218,32 @@ TEST_F(CreatorEndToEnd, ClassScreenThatReloadsATextureWhileItStandsIsFaulted) {
   EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
   ASSERT_GE(dropped, 5) << "the backdrop's picture was dropped while the screen stood";
   const std::vector<std::string> faults = Judge_Standing(idle);
+  // The pictures the judgement names as read again while the screen stood.
+  std::vector<std::string> read_again;
+  for (const std::string& fault : faults)
+    if (const size_t at = fault.find(" was read "); at != std::string::npos) read_again.push_back(fault.substr(0, at));
+  const auto backdrop = [](const std::string& file) {
+    const std::string key = SlowTextureFiles::Key_Of(file.c_str()), want = SlowTextureFiles::Key_Of(BACKDROP_PICTURE);
+    return key.size() >= want.size() && key.compare(key.size() - want.size(), want.size(), want) == 0;
+  };
+  EXPECT_TRUE(std::any_of(read_again.begin(), read_again.end(), backdrop)) << "the backdrop's reloads are named";
+  EXPECT_TRUE(std::all_of(read_again.begin(), read_again.end(), backdrop)) << "only the backdrop was read again";
   for (const std::string& fault : faults) std::printf("judged: %s\n", fault.c_str());
-  EXPECT_NE(faults, std::vector<std::string>{});
 }
 
 // On a busy machine the textures the class screen asks for while it stands come in over many frames:
 // those frames are left out, the textures each come in once, and the frames after them are judged
-// alike. Here every picture the loader's thread reads waits 150 ms, and the figure's cloth, which the
-// screen asks for as it begins to stand, waits for forty standing frames from the first in which the
-// loader is seen waiting at it: counted in frames, not in time, so a slow build draws as many frames
-// while it loads as a fast one.
+// alike. Here every picture the loader's thread reads comes in eight frames after it was asked for, and
+// the figure's cloth, which the screen asks for as it begins to stand, waits for forty standing frames
+// from the first in which the loader is seen waiting at it: counted in frames, never in time, so every
+// build on every machine draws the same frames while the textures come in.
 TEST_F(CreatorEndToEnd, ClassScreenStandingWhileTexturesLoadSlowlyIsJudgedAlike) {
   constexpr size_t HELD_FRAMES = 40;
   StandingFrames idle;
   std::unique_ptr<SlowTextureFiles> files;
   Wrap_Files = [&files](FileFactoryClass* program_files) {
-    files = std::make_unique<SlowTextureFiles>(program_files, 150);
+    files = std::make_unique<SlowTextureFiles>(program_files);
+    files->Pace(8);
     // The hold's own limit only keeps a broken run from hanging.
     files->Hold("avcloth", 600000);
     return files.get();
@@ -262,6 +272,8 @@ TEST_F(CreatorEndToEnd, ClassScreenStandingWhileTexturesLoadSlowlyIsJudgedAlike)
   EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
   EXPECT_TRUE(let_go) << "the loader's thread waited at the cloth's picture while the screen stood";
   EXPECT_FALSE(files->Hold_Timed_Out()) << "the cloth's picture was let go by the frames";
+  std::printf("class screen standing: %zu frames, %zu left out while %zu pictures were read\n", idle.Counts.size(),
+              idle.Counts.size() - idle.Standing, idle.Read.size());
   EXPECT_GE(idle.Counts.size() - idle.Standing, HELD_FRAMES) << "the textures came in over many frames";
   EXPECT_EQ(Judge_Standing(idle), std::vector<std::string>{});
 }

@@ -1,9 +1,11 @@
 // A run that fails stops its program on the way out, so the next run in the same process starts as
 // the first one did. A fatal failure inside a step of the driver is thrown out of the kernel's loop
 // (tests/support/fatal_failure_ends_test.cpp); a failure in the test while the program is up ends the
-// test before its own stop; a text probe of a failed test leaves the draw hook's list with it. Each case
-// runs a failing run and a passing one after it in a child program (the first has to fail, which no test
-// of this program may do), and reads its report.
+// test before its own stop; a text probe of a failed test leaves the draw hook's list with it. An
+// exception that is not an assertion (a std::runtime_error) fails its test the same way, with or without
+// a program: the test's TearDown runs and the tests after it run. Each case runs a failing run and a
+// passing one after it in a child program (the first has to fail, which no test of this program may
+// do), and reads its report.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,8 +43,18 @@ std::vector<std::string> Leftovers() {
   return found;
 }
 
+// Each fixture of the child's runs says when its TearDown has run, so that the report shows it.
+void Say_Torn_Down() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::printf("torn down: %s.%s\n", test->test_suite_name(), test->name());
+}
+
 class FailedCreatorRun : public e2e::CreatorEndToEnd {
  protected:
+  void TearDown() override {
+    e2e::CreatorEndToEnd::TearDown();
+    Say_Torn_Down();
+  }
   void Expect_A_Clean_Start() {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
     EXPECT_EQ(Running(), nullptr) << "a program run";
@@ -85,6 +98,18 @@ TEST_F(FailedCreatorRun, DISABLED_FailsInTheCreatorsDrawing) {
   Run_Creator();
 }
 
+// An exception that is not an assertion, thrown out of a step of the creator's run and of the
+// program's run.
+TEST_F(FailedCreatorRun, DISABLED_ThrowsInAStep) {
+  Front_Then([] { throw std::runtime_error("the creator step's own exception"); });
+  Run_Creator();
+}
+
+TEST_F(FailedCreatorRun, DISABLED_ThrowsInAProgramStep) {
+  Front_Then([] { throw std::runtime_error("the program step's own exception"); });
+  Run_Program();
+}
+
 TEST_F(FailedCreatorRun, DISABLED_FailsWhileTheProgramIsUp) {
   ASSERT_TRUE(Start_App());
   ASSERT_TRUE(false) << "the test's own failure while the program is up";
@@ -111,7 +136,13 @@ TEST_F(FailedCreatorRun, DISABLED_RunsTheProgram) {
   EXPECT_EQ(e2e::Unexpected(reports), std::vector<std::string>{});
 }
 
-class FailedSessionRun : public sessiontest::SessionRun {};
+class FailedSessionRun : public sessiontest::SessionRun {
+ protected:
+  void TearDown() override {
+    sessiontest::SessionRun::TearDown();
+    Say_Torn_Down();
+  }
+};
 
 TEST_F(FailedSessionRun, DISABLED_FailsInAStep) {
   ASSERT_TRUE(Start_Session(false));
@@ -122,6 +153,12 @@ TEST_F(FailedSessionRun, DISABLED_FailsInAStep) {
   Driver.Script = {{"fail", nullptr, [] { ASSERT_TRUE(false) << "the session step's own failure"; }}};
   Simulate_Ms(1000);
   texts.Remove();
+}
+
+TEST_F(FailedSessionRun, DISABLED_ThrowsInAStep) {
+  ASSERT_TRUE(Start_Session(false));
+  Driver.Script = {{"throw", nullptr, [] { throw std::runtime_error("the session step's own exception"); }}};
+  Simulate_Ms(1000);
 }
 
 TEST_F(FailedSessionRun, DISABLED_EntersTheGame) {
@@ -136,6 +173,16 @@ TEST_F(FailedSessionRun, DISABLED_EntersTheGame) {
   EXPECT_EQ(game->Get_Mode(), ClientTask::MODE_SECTOR);
   EXPECT_FALSE(Screens.Frame_On_Screen().empty()) << "the sector's texts are drawn";
 }
+
+// A test with no program at all.
+class FailedPlainTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Say_Torn_Down(); }
+};
+
+TEST_F(FailedPlainTest, DISABLED_Throws) { throw std::runtime_error("the plain test's own exception"); }
+
+TEST_F(FailedPlainTest, DISABLED_Passes) { EXPECT_EQ(Leftovers(), std::vector<std::string>{}); }
 
 // ---- the pairs ----
 
@@ -159,6 +206,14 @@ const FailedThenPassing PAIRS[] = {
      "FailedCreatorRun.DISABLED_Runs"},
     {"SessionStep", "FailedSessionRun.DISABLED_FailsInAStep", "the session step's own failure",
      "FailedSessionRun.DISABLED_EntersTheGame"},
+    {"CreatorStepException", "FailedCreatorRun.DISABLED_ThrowsInAStep", "the creator step's own exception",
+     "FailedCreatorRun.DISABLED_Runs"},
+    {"ProgramStepException", "FailedCreatorRun.DISABLED_ThrowsInAProgramStep", "the program step's own exception",
+     "FailedCreatorRun.DISABLED_RunsTheProgram"},
+    {"SessionStepException", "FailedSessionRun.DISABLED_ThrowsInAStep", "the session step's own exception",
+     "FailedSessionRun.DISABLED_EntersTheGame"},
+    {"NoProgramException", "FailedPlainTest.DISABLED_Throws", "the plain test's own exception",
+     "FailedPlainTest.DISABLED_Passes"},
 };
 
 void PrintTo(const FailedThenPassing& c, std::ostream* out) { *out << c.Name; }
@@ -183,6 +238,7 @@ TEST_P(AFailedRun, LeavesTheNextRunAsTheFirstFoundIt) {
   EXPECT_NE(output.find(std::string("[  FAILED  ] ") + c.Failing), std::string::npos);
   EXPECT_EQ(Occurrences(output, c.Failure), 1u);
   EXPECT_EQ(Occurrences(output, ": Failure\n"), 1u) << "no other failure in the child";
+  EXPECT_NE(output.find(std::string("torn down: ") + c.Failing), std::string::npos) << "the failing run's TearDown ran";
   EXPECT_NE(output.find(std::string("[       OK ] ") + c.Passing), std::string::npos);
   EXPECT_NE(output.find("1 FAILED TEST"), std::string::npos);
   EXPECT_EQ(output.find("no window"), std::string::npos);

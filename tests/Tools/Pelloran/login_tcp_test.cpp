@@ -33,6 +33,10 @@ class LoginOverTCP : public CreatorRun {
     Release_Network_INI();
   }
   void TearDown() override {
+    // A test that failed while the program was up stops it here first, with the transports and the
+    // network settings it ran with; they go back after it (the program's shut-down takes its own hooks
+    // out, which would otherwise overwrite the ones put back).
+    Stop_App();
     Set_Connection_Factory_Hooks(Previous);
     Release_Network_INI();
     CreatorRun::TearDown();

@@ -56,19 +56,7 @@ class RadarSessionRun : public sessiontest::SessionRun {
   // Runs the session's own frames; the main view's frame steps the radar after the target sync.
   void Radar_Frame() { ASSERT_GT(Simulate_Ms(50), 0) << "no frame ran"; }
   // The program's own screen shot of the last frame, checked, kept as a PNG when TESS_PICTURES_DIR names a folder.
-  void Keep_Screen(const std::string& name) {
-    const char* keep = std::getenv("TESS_PICTURES_DIR");
-    const std::string base = "shot_" + name + "_";
-    Settle_Textures();
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    png::Image image;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      const std::string file = entry.path().filename().string();
-      if (file.rfind(base, 0) != 0) continue;
-      if (png::Read_Targa(entry.path().string(), image) && keep != nullptr) png::Write(std::string(keep) + "/" + name + ".png", image);
-    }
-    Check_Screen(name, image);
-  }
+  void Keep_Screen(const std::string& name) { Check_Screen(name, Settled_Shot(name, name)); }
   static int32_t Highlight(ClientObjectClass* object) {
     RadarDataClass* rdata = object != nullptr ? DataBinder::Get_Radar_Data(object, false) : nullptr;
     return rdata != nullptr ? rdata->Get_Highlight() : -1;
@@ -215,7 +203,6 @@ TEST_F(RadarSessionRun, ShipsAheadAreLitAndCoverPixelsAtTheDistancesTheRadarShow
   ASSERT_NE(client, nullptr);
   auto* view = dynamic_cast<MainView*>(client->Peek_Main_View());
   ASSERT_NE(view, nullptr);
-  Settle_Textures();
   const png::Image shot = Screen_Shot("ships_ahead");
   ASSERT_GT(shot.Width, 0);
   auto lit_hull = [](const uint8_t* p) {

@@ -200,17 +200,9 @@ class BridgeSessionRun : public sessiontest::SessionRun {
     Recording = true;
   }
   png::Image Screen_Shot(const std::string& name) {
-    Settle_Textures();
-    QF3D::Make_Screen_Shot(("shot_" + name + "_").c_str(), 1.0f, 0);
-    std::string file;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
-      if (entry.path().filename().string().rfind("shot_" + name + "_", 0) == 0) file = entry.path().string();
-    png::Image image;
-    EXPECT_FALSE(file.empty()) << "the screen shot was written";
-    if (!file.empty() && png::Read_Targa(file, image)) Check_Screen(name, image);
+    png::Image image = Settled_Shot(name, name);
+    if (image.Width > 0) Check_Screen(name, image);
     Simulate_Ms(100);
-    if (image.Width == 0) return image;
-    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + name + ".png", image);
     return image;
   }
 

@@ -73,16 +73,7 @@ class CharacterSessionRun : public sessiontest::SessionRun {
   void Run() { ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text(); }
   // The screen as a picture (kept as a PNG in TESS_PICTURES_DIR when that is set).
   void Take_Picture(const std::string& name) {
-    Settle_Textures();
-    const char* keep = std::getenv("TESS_PICTURES_DIR");
-    const std::string base = "shot_" + name + "_";
-    Settle_Textures();
-    QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path())) {
-      const std::string file = entry.path().filename().string();
-      if (file.rfind(base, 0) != 0) continue;
-      if (png::Read_Targa(entry.path().string(), Picture) && keep != nullptr) png::Write(std::string(keep) + "/" + name + ".png", Picture);
-    }
+    Picture = Settled_Shot(name, name);
     Check_Screen(name, Picture);
   }
   // The picture's colour at a layout point (640 by 480, origin at the centre, y up).

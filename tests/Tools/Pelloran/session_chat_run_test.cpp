@@ -232,17 +232,10 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
     }
   for (const std::string& fault : probe::Labels_Outside_Buttons(texts, Space_Client()->Peek_Main_View()->Get_Gadget_Manager()))
     ADD_FAILURE() << fault;
-  Settle_Textures();
-  QF3D::Make_Screen_Shot("shot_chat_", 1.0f, 0);
-  std::string file;
-  for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
-    if (entry.path().filename().string().rfind("shot_chat_", 0) == 0) file = entry.path().string();
-  ASSERT_FALSE(file.empty()) << "the screen shot was written";
-  png::Image image;
-  ASSERT_TRUE(png::Read_Targa(file, image));
+  const png::Image image = Settled_Shot("chat", "chat_panel");
+  ASSERT_GT(image.Width, 0) << "the screen shot was written";
   Check_Screen("chat_panel", image);
   Simulate_Ms(100);
-  if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/chat_panel.png", image);
 
   // Layout units (640 x 480, origin at the centre, y up) to the picture's pixels; the pixels of a box
   // of layout units that pass the test.

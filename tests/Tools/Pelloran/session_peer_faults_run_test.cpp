@@ -200,7 +200,6 @@ class SessionPeerFaults : public sessiontest::SessionRun, public ::testing::With
   }
   // The box is up with its text: letters across the middle of the screen.
   void Expect_Box_Drawn(const std::string& name) {
-    Settle_Textures();
     const png::Image shot = Screen_Shot("fault_" + name);
     ASSERT_GT(shot.Width, 0);
     int ink = 0;
@@ -348,7 +347,6 @@ TEST_P(SessionPeerFaults, EndsInAReportOrABoxAndCleanly) {
       Expect_Box_Drawn(c.Name);
       if (c.At == Phase::DOCKED) {
         // The box stands over the starbase's room, not over a black screen.
-        Settle_Textures();
         const png::Image shot = Screen_Shot(std::string("fault_") + c.Name + "_room");
         const int lit = Lit_Above_The_Chat(shot);
         EXPECT_GT(lit, shot.Width * shot.Height / 8) << "the room behind the box (" << lit << " lit pixels)";

@@ -194,17 +194,11 @@ class SessionSocialRun : public sessiontest::SessionRun {
 
   // The program's screen shot of this moment, read back.
   void Screen_Shot(const std::string& prefix, png::Image& image) {
-    Settle_Textures();
-    QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
-    std::string file;
-    for (const auto& entry : std::filesystem::directory_iterator(Folder.Get_Path()))
-      if (entry.path().filename().string().rfind(prefix, 0) == 0) file = entry.path().string();
-    ASSERT_FALSE(file.empty()) << "the screen shot was written";
-    ASSERT_TRUE(png::Read_Targa(file, image));
+    image = Settled_Shot(prefix, prefix);
+    ASSERT_GT(image.Width, 0) << "the screen shot was written";
     Check_Screen(prefix, image);
     Shot_Texts = Screens.Frame_On_Screen();
     Simulate_Ms(100);
-    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + prefix + ".png", image);
   }
 
   // The targeted player's name as a player reads it in the last screen shot: the target display's first

@@ -471,18 +471,10 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   // The picture: the lounge seen from behind the player's avatar, the other player standing before
   // the wall, and the tag's blue letters just above their head.
   {
-    Settle_Textures();
-    QF3D::Make_Screen_Shot("starbase_player_", 1.0f, 0);
-    std::string shot;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
-      if (entry.path().filename().string().rfind("starbase_player_", 0) == 0) shot = entry.path().string();
-    png::Image image;
-    ASSERT_FALSE(shot.empty());
-    ASSERT_TRUE(png::Read_Targa(shot, image));
+    const png::Image image = Settled_Shot("starbase_player", "starbase_player");
+    ASSERT_GT(image.Width, 0);
     Check_Screen("starbase_player", image);
     Simulate_Ms(50);
-    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_player.png", image);
-    std::filesystem::remove(shot);
     // Interface units (640 by 480 about the middle, y up) to the picture's pixels.
     auto pixel_x = [&](float x) { return int((x + 320.0f) * float(image.Width) / 640.0f); };
     auto pixel_y = [&](float y) { return int((240.0f - y) * float(image.Height) / 480.0f); };
@@ -851,19 +843,10 @@ TEST_F(StarbaseHangarRun, TheShipLandsThePlayerStepsOutAndClickingTheShipLeaves)
   Project_To_Screen(*Starbase->Peek_Room_Camera(), ship, screen);
   const int x = int((screen.x + 0.5f) * float(width)), y = int((screen.y + 0.5f) * float(height));
   {
-    Settle_Textures();
-    QF3D::Make_Screen_Shot("starbase_hangar_", 1.0f, 0);
-    std::string shot;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
-      if (entry.path().filename().string().rfind("starbase_hangar_", 0) == 0) shot = entry.path().string();
-    png::Image image;
-    ASSERT_FALSE(shot.empty());
-    ASSERT_TRUE(png::Read_Targa(shot, image));
+    const png::Image image = Settled_Shot("starbase_hangar", "starbase_hangar");
+    ASSERT_GT(image.Width, 0);
     Check_Screen("starbase_hangar", image);
-
     Simulate_Ms(50);
-    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/starbase_hangar.png", image);
-    std::filesystem::remove(shot);
     // The ship's hull, lit by the hangar's lights, shows at least as bright as the hangar's blue-grey
     // floor below it (the median of a patch of each), and the player's figure stands in the middle, seen
     // from behind: the shirt and the pants in the colours the figure was given, lit by the hangar

@@ -1,8 +1,8 @@
 // The creator and the game session on a machine whose disk is slow: the texture loader's thread waits
-// before each picture it reads (a delay in the test's file factory over the program's; the program is
-// not changed). Every screen is pictured as soon as it stands, its loads still waiting: none shows the
-// missing-texture checker, and a texture whose load waits shows its thumbnail from the sample set's
-// thumbnail store, which the program finds from its working folder.
+// before each picture it reads (the test's file factory over the program's holds each picture back for
+// a few frames; the program is not changed). Every screen is pictured as soon as it stands, its loads
+// still waiting: none shows the missing-texture checker, and a texture whose load waits shows its
+// thumbnail from the sample set's thumbnail store, which the program finds from its working folder.
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,9 @@
 
 namespace {
 
-// Every picture the loader's thread reads waits this long first.
-constexpr unsigned SLOW_READ_MS = 40;
+// Every picture the loader's thread reads comes in this many frames after it was asked for (40 ms of
+// the runs' clock): counted in frames, so every machine shows the same screens.
+constexpr unsigned SLOW_READ_FRAMES = 2;
 
 // A texture's thumbnail as the store holds it: 8-bit red, green and blue a texel, top row first.
 struct ThumbnailTexels {
@@ -106,22 +107,6 @@ int Texels_Shown(const png::Image& shot, const PixelBox& box, const ThumbnailTex
   return shown;
 }
 
-// The program's screen shot of the frame as it stands, read back; kept in TESS_PICTURES_DIR when set.
-png::Image Shot_Now(const std::string& folder, const std::string& name) {
-  const std::string base = "slow_" + name + "_";
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().rfind(base, 0) == 0) std::filesystem::remove(entry.path());
-  QF3D::Make_Screen_Shot(base.c_str(), 1.0f, 0);
-  png::Image shot;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    if (entry.path().filename().string().rfind(base, 0) == 0) png::Read_Targa(entry.path().string(), shot);
-  if (const char* keep = std::getenv("TESS_PICTURES_DIR"); keep != nullptr && shot.Width > 0) {
-    std::filesystem::create_directories(keep);
-    png::Write(std::string(keep) + "/slow_" + name + ".png", shot);
-  }
-  return shot;
-}
-
 // A screen as it stood, and how many loads were unfinished when it was taken.
 struct ScreenAsItStood {
   std::string Name;
@@ -143,7 +128,8 @@ void Expect_No_Placeholder(const std::vector<ScreenAsItStood>& looks) {
 std::function<FileFactoryClass*(FileFactoryClass*)> Slow_Files(std::unique_ptr<SlowTextureFiles>& slow,
                                                                const char* held = nullptr) {
   return [&slow, held](FileFactoryClass* program_files) {
-    slow = std::make_unique<SlowTextureFiles>(program_files, SLOW_READ_MS);
+    slow = std::make_unique<SlowTextureFiles>(program_files);
+    slow->Pace(SLOW_READ_FRAMES);
     if (held != nullptr) slow->Hold(held);
     return slow.get();
   };
@@ -169,7 +155,7 @@ class SlowLoaderThreadCreatorRun : public e2e::CreatorEndToEnd {
     ScreenAsItStood look;
     look.Name = name;
     look.Waiting = TextureLoader::Get_Unfinished_Job_Count();
-    look.Shot = Shot_Now(Folder.Get_Path(), name);
+    look.Shot = Take_Screen_Shot("slow_" + name, "slow_" + name);
     return look;
   }
 
@@ -328,8 +314,8 @@ TEST_F(SlowLoaderThreadSessionRun, EveryScreenShowsThumbnailsWhileItsTexturesLoa
 }
 
 // A picture taken to be compared waits for every load, also the one the loader's thread is reading, which
-// lies in neither of its queues meanwhile: the cockpit's bar, dropped and asked for again, is read
-// slowly (a second and a half) while nothing else loads, and the screen shot shows it loaded.
+// lies in neither of its queues meanwhile: the cockpit's bar, dropped and asked for again, is held at
+// the loader's thread while nothing else loads, then let go, and the screen shot shows it loaded.
 TEST_F(SlowLoaderThreadSessionRun, AScreenShotWaitsForTheLoadTheThreadReads) {
   ASSERT_NO_FATAL_FAILURE(Open_Sector(false, 500));
   Settle_Textures();
@@ -338,7 +324,7 @@ TEST_F(SlowLoaderThreadSessionRun, AScreenShotWaitsForTheLoadTheThreadReads) {
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->Is_Initialized()) << "the cockpit shows its bar";
 
-  Slow->Hold("cpit_bar", 1500);
+  Slow->Hold("cpit_bar", 60000);
   bar->Invalidate();
   for (int frame = 0; frame < 100 && !Slow->Wait_Until_Held(0); ++frame) Simulate_Ms(Driver.StepMs);
   ASSERT_TRUE(Slow->Wait_Until_Held(0)) << "the bar is asked for again and read";
@@ -347,7 +333,9 @@ TEST_F(SlowLoaderThreadSessionRun, AScreenShotWaitsForTheLoadTheThreadReads) {
   EXPECT_EQ(TextureLoader::Get_Unfinished_Job_Count(), 1u);
   EXPECT_FALSE(bar->Is_Initialized());
 
+  Slow->Let_Go();
   Screen_Shot("space_bar_read_slowly");
+  EXPECT_FALSE(Slow->Hold_Timed_Out());
   EXPECT_TRUE(bar->Is_Initialized()) << "the picture was taken before the bar's load landed";
   EXPECT_EQ(TextureLoader::Get_Unfinished_Job_Count(), 0u);
   bar->Release_Ref();

@@ -2,9 +2,9 @@
 // task and its view on the manual clock. A still screen draws (almost) no frames while its cycles go
 // on; a screen that animates (figures, the narrator, the countdown) draws every cycle; input wakes a
 // still screen in the very next cycle, whose picture shows the change. A screen is drawn while a texture
-// it shows comes in (its thumbnail is replaced when the file is read), which the loader's thread does in
-// real time while the cycles run on the manual clock: a screen is judged from the first cycle in which
-// none comes in, and a texture that comes in while it is judged counts against it.
+// it shows comes in (its thumbnail is replaced when the file is read): a screen is judged from the first
+// cycle in which every texture it asked for is in, and a texture that comes in while it is judged counts
+// against it.
 
 #include <cstdio>
 #include <filesystem>
@@ -36,7 +36,7 @@ class StillFrames : public CreatorEndToEnd {
     auto start = std::make_shared<std::pair<uint32_t, uint32_t>>();
     Wait(s, what, std::move(ready));
     for (int n = 0; n < rest; ++n) Wait(s, what + ": rest", nullptr);
-    Wait(s, what + ": textures in", [] { return TextureLoader::Get_Unfinished_Job_Count() == 0; });
+    Wait(s, what + ": textures in", [] { return loaderstep::Textures_In(); });
     Wait(s, what + ": start", nullptr, [this, start, at_start] {
       *start = {QF3D::Get_Frame_Count(), Task->Get_Still_Frames()};
       if (at_start) at_start();
@@ -51,25 +51,11 @@ class StillFrames : public CreatorEndToEnd {
   }
 
   // The front screen, the introduction, the class choice and the end screen counted, with every picture
-  // the loader's thread reads slowed by `picture_delay_ms`.
-  void Still_And_Animating_Screens(unsigned picture_delay_ms);
+  // the loader's thread reads coming in `frames_per_picture` frames after it was asked for.
+  void Still_And_Animating_Screens(unsigned frames_per_picture);
 
   // The picture on the screen now (the last frame presented).
-  png::Image Shot(const std::string& name) {
-    const std::string prefix = "still_" + name + "_";
-    QF3D::Make_Screen_Shot(prefix.c_str(), 1.0f, 0);
-    png::Image image;
-    for (const std::string& file : e2e::Files_In(Folder.Get_Path())) {
-      if (file.rfind(prefix, 0) != 0) continue;
-      png::Read_Targa(Folder.File(file), image);
-      std::remove(Folder.File(file).c_str());
-    }
-    if (const char* keep = std::getenv("TESS_PICTURES_DIR"); keep != nullptr && image.Width > 0) {
-      std::filesystem::create_directories(keep);
-      png::Write(std::string(keep) + "/still_" + name + ".png", image);
-    }
-    return image;
-  }
+  png::Image Shot(const std::string& name) { return Take_Screen_Shot("still_" + name, "still_" + name); }
 };
 
 int Pixels_Differing(const png::Image& a, const png::Image& b) {
@@ -84,10 +70,11 @@ int Pixels_Differing(const png::Image& a, const png::Image& b) {
 // still: its cycles go on but draw nothing. The introduction (the narrator) and the class choice (the
 // figures on the turning platform) draw every cycle. The end screen draws each change of its countdown
 // in the cycle that makes it, and stands still between two changes.
-void StillFrames::Still_And_Animating_Screens(unsigned picture_delay_ms) {
+void StillFrames::Still_And_Animating_Screens(unsigned frames_per_picture) {
   std::unique_ptr<SlowTextureFiles> files;
-  Wrap_Files = [&files, picture_delay_ms](FileFactoryClass* program_files) {
-    files = std::make_unique<SlowTextureFiles>(program_files, picture_delay_ms);
+  Wrap_Files = [&files, frames_per_picture](FileFactoryClass* program_files) {
+    files = std::make_unique<SlowTextureFiles>(program_files);
+    files->Pace(frames_per_picture);
     return files.get();
   };
   Span front, introduction, class_choice, end;
@@ -165,9 +152,10 @@ void StillFrames::Still_And_Animating_Screens(unsigned picture_delay_ms) {
 
 TEST_F(StillFrames, StillScreensDrawNothingAnimatingScreensKeepTheirFrames) { Still_And_Animating_Screens(0); }
 
-// On a busy machine the screens' textures come in over many cycles (here every picture the loader's
-// thread reads waits 300 ms): each screen is judged once they are in, alike.
-TEST_F(StillFrames, StillScreensWhoseTexturesComeInSlowlyAreJudgedAlike) { Still_And_Animating_Screens(300); }
+// On a busy machine the screens' textures come in over many cycles (here every picture comes in fifteen
+// cycles after it was asked for, 300 ms of the run's clock): each screen is judged once they are in,
+// alike.
+TEST_F(StillFrames, StillScreensWhoseTexturesComeInSlowlyAreJudgedAlike) { Still_And_Animating_Screens(15); }
 
 // On a still front screen a key is drawn in the very next cycle: Escape asks whether to quit, and the
 // next picture shows the question; without input the picture stays as it was.
@@ -177,7 +165,7 @@ TEST_F(StillFrames, InputWakesAStillScreenAtOnce) {
   std::vector<Step> s;
   Wait(s, "front", [&] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
   for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
-  Wait(s, "front: textures in", [] { return TextureLoader::Get_Unfinished_Job_Count() == 0; });
+  Wait(s, "front: textures in", [] { return loaderstep::Textures_In(); });
   Wait(s, "front: still", nullptr, [&] {
     still = Shot("front_still");
     frames_before = QF3D::Get_Frame_Count();

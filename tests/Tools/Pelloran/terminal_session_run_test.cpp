@@ -163,16 +163,10 @@ class TerminalSessionRun : public sessiontest::SessionRun {
   // The screen as the program's screen shot takes it, with the cargo page the terminal opens beside
   // itself; checked, and saved when pictures are asked for.
   bool Take_Picture(const std::string& name, png::Image& image) {
-    Settle_Textures();
-    QF3D::Make_Screen_Shot((name + "_").c_str(), 1.0f, 0);
+    image = Settled_Shot(name, name);
     Simulate_Ms(50);
-    std::string shot;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
-      if (entry.path().filename().string().rfind(name + "_", 0) == 0) shot = entry.path().string();
-    if (shot.empty() || !png::Read_Targa(shot, image)) return false;
+    if (image.Width == 0) return false;
     Check_Screen(name, image);
-    if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/" + name + ".png", image);
-    std::filesystem::remove(shot);
     return true;
   }
 

@@ -164,3 +164,41 @@ TEST_F(EnvMaps, BackgroundsComposeIntoTheTexturesInUseAndMismatchedBasesAreSkipp
   env.Init("");
   EXPECT_TRUE(reports.Has("!env_map_ini_filename || !env_map_ini_filename[0]"));
 }
+
+namespace {
+
+uint32_t g_env_map_clock_ms = 1000;
+uint32_t Env_Map_Clock() { return g_env_map_clock_ms; }
+
+}  // namespace
+
+// A composed environment map lives only in its texture: its file holds the plain base grid. Left
+// unused for longer than a file texture's inactivation time, the texture stays as it was composed
+// instead of being dropped and read again from its file (a figure's clothes would show the bare grid).
+TEST_F(EnvMaps, AComposedMapOutlastsTheInactivitySweep) {
+  Folder.Write_Bytes("sky.tga", Targa(4, 2, 32, 64, 128));
+  Folder.Write_Bytes("base_a.tga", Targa(8, 4, 64, 64, 64));
+  Folder.Write_Text("envmaps.ini", "[PROCTEX-00]\nBaseTexture=base_a.tga\n[BACK-DEFAULT]\nTexture=sky.tga\n");
+  TextureClass::Set_Clock(&Env_Map_Clock);
+  TextureClass* in_use = Assets.Get_Texture("base_a.tga");
+  TextureClass* plain = Assets.Get_Texture("sky.tga");
+  EnvironmentMapManagerClass env;
+  env.Init("envmaps.ini");
+  env.Get_Env_Map(0, false);
+  ASSERT_EQ(env.Last_Composed_Count(), 1);
+  ASSERT_TRUE(Near(Pixel(in_use, 6, 3), {96, 128, 192}));
+
+  // The sweep as the frames run it, long after the textures' last use.
+  TextureClass::BackgroundLoading = true;
+  g_env_map_clock_ms += 10 * TextureClass::FILE_INACTIVATION_MS;
+  TextureClass::Drop_Stale_Textures(0);
+  TextureClass::BackgroundLoading = false;
+  EXPECT_FALSE(plain->Is_Initialized()) << "a texture read from its file is dropped as before";
+  EXPECT_TRUE(in_use->Is_Initialized()) << "the composed map was dropped";
+  if (in_use->Is_Initialized()) {
+    EXPECT_TRUE(Near(Pixel(in_use, 6, 3), {96, 128, 192}));
+  }
+  TextureClass::Set_Clock(nullptr);
+  plain->Release_Ref();
+  in_use->Release_Ref();
+}

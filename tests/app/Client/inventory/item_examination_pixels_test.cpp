@@ -34,6 +34,7 @@
 #include "engine/math/qfmath.h"
 #include "platform/d3d8/d3d8.h"
 #include "tests/app/Client/interface/font_test_util.h"
+#include "tests/support/interface_pixels.h"
 #include "tests/support/inventory_fixtures.h"
 #include "tests/support/pixel_pictures.h"
 #include "tests/support/report_capture.h"
@@ -186,19 +187,8 @@ class ExaminationPixels : public ::testing::Test {
     QF3DHooks = QF3DEngineHooks{};
   }
   void Draw(const char* name) {
-    for (int frame = 0; frame < 2; ++frame) {
-      QF3D::Sync(Now += 16);
-      InterfaceSceneClass* scene = As_Interface_Scene(View->Get_Interface_Scene());
-      ASSERT_NE(scene, nullptr);
-      QF3D::Begin_Render(true, true, Vector3(0, 0, 0));
-      scene->Visibility_Check(View->Get_Interface_Camera());
-      scene->Render_With_PIP(View->Get_Interface_Camera());
-      if (frame == 1) {
-        ASSERT_TRUE(Picture.Read());
-      }
-      QF3D::End_Render(true);
-    }
-    pixels::Keep_Picture(Picture, WIDTH, HEIGHT, name);
+    ASSERT_NE(As_Interface_Scene(View->Get_Interface_Scene()), nullptr);
+    pixels::Draw_Interface(*View, Picture, WIDTH, HEIGHT, Now, name);
   }
   static bool Is(const pixels::Rgb& c, const Rgb& want) {
     return std::abs(c.r - want.r) <= 3 && std::abs(c.g - want.g) <= 3 && std::abs(c.b - want.b) <= 3;

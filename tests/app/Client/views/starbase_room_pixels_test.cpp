@@ -64,13 +64,17 @@ class StarbaseRoomPixels : public rstest::WorldTest {
     lounge.Flags[5] = true;  // tables
     return info;
   }
-  // Frames of the view, then the screen shot read back; the picture is kept as a PNG file when
-  // TESS_PICTURES_DIR names a folder.
+  // Frames of the view, what each asked for read before the next (Flush), until from the third on a
+  // frame asks for no texture; then the screen shot of it read back. The picture is kept as a PNG file
+  // when TESS_PICTURES_DIR names a folder.
   bool Shoot(StarbaseViewClass& view, png::Image& image) {
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0;; ++frame) {
       QF3D::Sync(Now += 16);
       view.Render(true);
+      const bool last = frame >= 2 && TextureLoader::Get_Unfinished_Job_Count() == 0;
       TextureLoader::Flush();
+      if (last) break;
+      if (frame == 1000) return false;
     }
     QF3D::Make_Screen_Shot("starbase_room_", 1.0f, 0);
     std::string shot;

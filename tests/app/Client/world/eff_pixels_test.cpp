@@ -81,17 +81,21 @@ class EffectPixels : public rstest::WorldTest {
     QF3D::Shutdown();
     WorldTest::TearDown();
   }
-  // Two frames (the first asks for the textures); the second is read and kept under the name.
+  // Frames until the textures are in (the first asks for them, what it asked for is read before the
+  // next); the first frame from the second on that asks for none is read and kept under the name.
   void Draw(const char* name) {
-    for (int frame = 0; frame < 2; ++frame) {
+    for (int frame = 0;; ++frame) {
       QF3D::Sync(Now += 16);
       ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0.2f)), 0);
       QF3D::Render(Scene, Camera);
-      if (frame == 1) {
+      const bool last = frame >= 1 && TextureLoader::Get_Unfinished_Job_Count() == 0;
+      if (last) {
         ASSERT_TRUE(Frame.Read());
       }
       QF3D::End_Render(true);
       TextureLoader::Flush();
+      if (last) break;
+      ASSERT_LT(frame, 1000) << name << ": textures were still coming in";
     }
     pixels::Keep_Picture(Frame, PICTURE_WIDTH, PICTURE_HEIGHT, name);
   }

@@ -100,17 +100,21 @@ class ShadowPixels : public rstest::WorldTest {
   // One frame; with shadows the projectors are laid first. The frame is kept under its name when
   // TESS_PICTURES_DIR names a folder.
   void Draw(bool shadows, const char* name) {
-    // The first frame asks for the textures; the second shows them.
-    for (int frame = 0; frame < 2; ++frame) {
+    // The first frame asks for the textures, what it asked for is read before the next (Flush); the
+    // picture is the first frame from the second on that asks for none, which shows them all.
+    for (int frame = 0;; ++frame) {
       QF3D::Sync(Now += 16);
       if (shadows) Scene->Update_Projectors(Camera);
       ASSERT_EQ(QF3D::Begin_Render(true, true, Vector3(0, 0, 0.3f)), 0);
       QF3D::Render(Scene, Camera);
-      if (frame == 1) {
+      const bool last = frame >= 1 && TextureLoader::Get_Unfinished_Job_Count() == 0;
+      if (last) {
         ASSERT_TRUE(Frame.Read());
       }
       QF3D::End_Render(true);
       TextureLoader::Flush();
+      if (last) break;
+      ASSERT_LT(frame, 1000) << name << ": textures were still coming in";
     }
     pixels::Keep_Picture(Frame, WIDTH, HEIGHT, name);
   }
