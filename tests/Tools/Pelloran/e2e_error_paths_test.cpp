@@ -208,13 +208,7 @@ TEST_F(CreatorEndToEnd, FailedDeleteSaysSoAndKeepsTheCharacter) {
   plat::FileHandle held = plat::INVALID_FILE;
   bool kept = false;
   std::vector<Step> s;
-  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
-  Key(s, "introduction",
-      [&] {
-        auto* intro = Screen_As<IntroductionInterface>();
-        return Settled(1) && intro != nullptr && !intro->Is_Busy();
-      },
-      VK_RETURN);
+  Through_Introduction_By_Keys(s);
   // Once the character is loaded, its file can no longer be removed.
   Wait(s, "loaded", [&] { return Settled(2) && Task->Is_Slot_Used(0); },
        [&] {
@@ -272,13 +266,7 @@ TEST_F(CreatorEndToEnd, SelectionExitButtonReadsOneWordForEachState) {
            !screen->Is_Walking_Back() && !screen->Is_Blocked() && screen->Get_Wait_Timer() == 0.0f && !Box_Open();
   };
   std::vector<Step> s;
-  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
-  Key(s, "introduction",
-      [&] {
-        auto* intro = Screen_As<IntroductionInterface>();
-        return Settled(1) && intro != nullptr && !intro->Is_Busy();
-      },
-      VK_RETURN);
+  Through_Introduction_By_Keys(s);
   Wait(s, "entered", idle, [&] { at_rest.push_back({"entered", last_word()}); });
   Click(s, "selection: the slot", nullptr, AvatarSelectionInterface::COMMAND_FIRST_NAME);
   Wait(s, "chosen", [&] { return selection()->Is_Active_Avatar() && idle(); },
@@ -383,13 +371,7 @@ TEST_F(CreatorEndToEnd, SaveFailedBoxShowsInTheWindowAndOwnsTheClicks) {
   int state_after = -1;
   bool chosen_after = true;
   std::vector<Step> s;
-  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
-  Key(s, "introduction",
-      [&] {
-        auto* intro = Screen_As<IntroductionInterface>();
-        return Settled(1) && intro != nullptr && !intro->Is_Busy();
-      },
-      VK_RETURN);
+  Through_Introduction_By_Keys(s);
   Click(s, "selection: slot 1", [&] { return Settled(2) && Task->Is_Slot_Used(0); },
         AvatarSelectionInterface::COMMAND_FIRST_NAME);
   Wait(s, "selection: stands forward", [&] {

@@ -95,6 +95,18 @@ class CreatorEndToEnd : public UserRun {
           IntroductionInterface::COMMAND_NEXT);
   }
 
+  // The same by the Enter key: the selection comes next when a character is stored, else the class
+  // screen.
+  void Through_Introduction_By_Keys(std::vector<Step>& s) {
+    Key(s, "front", [this] { return Settled(14); }, VK_RETURN);
+    Key(s, "introduction",
+        [this] {
+          auto* intro = Screen_As<IntroductionInterface>();
+          return Settled(1) && intro != nullptr && !intro->Is_Busy();
+        },
+        VK_RETURN);
+  }
+
   // From the front screen to the poster's "next" by mouse and keys: the ship named, the heading typed,
   // two poster pictures taken. The pictures' files are noted. With `edit`, the class is stepped on once,
   // the body pad, a shirt colour and its metal are changed on the appearance screen, and on the ship

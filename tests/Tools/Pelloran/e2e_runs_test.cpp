@@ -185,13 +185,7 @@ TEST_F(CreatorEndToEnd, RunBStoredCharacterByKeyboard) {
   bool loaded = false;
   std::string loaded_ship_name;
   std::vector<Step> s;
-  Key(s, "front", [&] { return Settled(14); }, VK_RETURN);
-  Key(s, "introduction",
-      [&] {
-        auto* intro = Screen_As<IntroductionInterface>();
-        return Settled(1) && intro != nullptr && !intro->Is_Busy();
-      },
-      VK_RETURN);
+  Through_Introduction_By_Keys(s);
   Click(s, "selection: the stored slot",
         [&] {
           if (!Settled(2)) return false;
