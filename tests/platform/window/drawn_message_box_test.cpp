@@ -120,6 +120,17 @@ void End_Unanswered_Box(int turns) {
   plat::window::Post_Close();
 }
 
+// Answers the first box by `answer`, keeping where it was drawn and the window's picture as it came up.
+void Keep_First_Box(DrawnBoxPlace& place, Picture& shot, int& turns,
+                    std::function<void(const DrawnBoxPlace&)> answer) {
+  plat::window::Set_Drawn_Box_Turn_Hook([&place, &shot, &turns, answer](const DrawnBoxPlace& p) {
+    if (++turns > 1) return End_Unanswered_Box(turns);
+    place = p;
+    shot = Window_Picture();
+    answer(p);
+  });
+}
+
 // A shown main window with a 3D device on it that has presented one frame of a plain colour.
 class DrawnBoxTest : public ::testing::Test {
  protected:
@@ -164,12 +175,7 @@ TEST_F(DrawnBoxTest, TheBoxShowsInTheWindowWhenTheDesktopsBoxFails) {
   DrawnBoxPlace place;
   Picture shot;
   int turns = 0;
-  plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace& p) {
-    if (++turns > 1) return End_Unanswered_Box(turns);
-    place = p;
-    shot = Window_Picture();
-    Press(VK_RETURN);
-  });
+  Keep_First_Box(place, shot, turns, [](const DrawnBoxPlace&) { Press(VK_RETURN); });
   EXPECT_EQ(MessageBoxA(Window, SAVE_FAILED, "Tessival", MB_OK), IDOK);
   ASSERT_EQ(shot.Width, 800);
   ASSERT_EQ(shot.Height, 600);
@@ -482,12 +488,8 @@ TEST(DrawnBoxAlone, WithoutAMainWindowTheBoxHasAWindowOfItsOwn) {
   DrawnBoxPlace place;
   Picture shot;
   int turns = 0;
-  plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace& p) {
-    if (++turns > 1) return End_Unanswered_Box(turns);
-    place = p;
-    shot = Window_Picture();
-    Click_At(Centre_X(p.Button), Centre_Y(p.Button));
-  });
+  Keep_First_Box(place, shot, turns,
+                 [](const DrawnBoxPlace& p) { Click_At(Centre_X(p.Button), Centre_Y(p.Button)); });
   EXPECT_EQ(MessageBoxA(nullptr, "The program could not start: no display mode.", "Application Error", MB_OK), IDOK);
   shot.Keep("drawn_message_box_alone");
   ASSERT_TRUE(place.OwnWindow) << "no box was drawn";
