@@ -242,6 +242,10 @@ TEST_F(UDPConnectionTest, AServerFloodingBehindGapsLosesTheConnection) {
   EXPECT_EQ(Connection->Peek_Cord(), nullptr);
 }
 
+// A peer that never answers: the waiting connect steps on until the handshake, begun by its first step,
+// times out sixty seconds later, and then gives up. Its waits are 1 ms steps of the clock, each of which
+// yields the processor, so the test moves the clock over the first 59 seconds itself and the connect
+// waits through the last one: a thousand steps where sixty thousand took minutes on a busy machine.
 TEST_F(UDPConnectionTest, WaitingConnectGivesUpAfterSixtySeconds) {
   UDPSocketClass silent;
   ASSERT_EQ(silent.Bind(plat::net::LOOPBACK_ADDRESS, 0), 0);
@@ -250,8 +254,12 @@ TEST_F(UDPConnectionTest, WaitingConnectGivesUpAfterSixtySeconds) {
   silent.Get_Local(&a, &silent_port);
   UDPConnectionClass lost("127.0.0.1", silent_port, true);
   const uint32_t start = plat::timeGetTime();
+  EXPECT_FALSE(lost.Connect(false));
+  plat::Advance_Manual_Clock(59000);
+  const uint32_t waiting = plat::timeGetTime();
   EXPECT_FALSE(lost.Connect(true));
   EXPECT_GE(plat::timeGetTime() - start, 60000u);
+  EXPECT_GE(plat::timeGetTime() - waiting, 1000u) << "the connect waited for the handshake's last second";
   EXPECT_FALSE(lost.Is_Connected());
 }
 

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "libs/qfonline/wnet/tcpmgr.h"
@@ -169,7 +172,7 @@ TEST_F(TCPSocketTest, ReadsTakeQueuedBytesFirstThenTellOfTheClose) {
   EXPECT_EQ(socket.Write("x", 1), 0);
 }
 
-TEST_F(TCPSocketTest, QueuedOutputKeepsWhatAStalledPeerDoesNotTake) {
+TEST_F(TCPSocketTest, QueuedOutputKeepsWhatAStalledPeerDoesNotTakeWhileAThreadMovesTheClock) {
   ReportCapture reports;
   TCPManagerClass manager;
   Listening listening;
@@ -198,10 +201,21 @@ TEST_F(TCPSocketTest, QueuedOutputKeepsWhatAStalledPeerDoesNotTake) {
   EXPECT_GT(socket.Flush(), 0);
 
   // Closing waits for the rest only as long as the give-up time allows: a peer that stops reading
-  // cannot hold the program.
+  // cannot hold the program. Each of the close's waits is a 1 ms step of the clock that yields the
+  // processor; a thread moves the clock on meanwhile, so that the give-up time passes in a few dozen
+  // steps instead of fifteen thousand, however busy the machine is.
   while (socket.Get_Output_Length() < 16 * 1024 * 1024) socket.Write(block.data(), static_cast<int>(block.size()));
   const uint32_t start = plat::timeGetTime();
+  std::atomic<bool> closed{false};
+  std::thread clock([&closed] {
+    while (!closed.load()) {
+      plat::Advance_Manual_Clock(500);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
   socket.Close(false);
+  closed = true;
+  clock.join();
   EXPECT_GE(plat::timeGetTime() - start, TCPSocketClass::FLUSH_GIVE_UP_MS);
   EXPECT_EQ(socket.Get_Output_Length(), 0);
   EXPECT_TRUE(reports.Contains("could not be sent and are dropped"));
