@@ -80,28 +80,62 @@ class DialogTooltipsSessionRun : public sessiontest::SessionRun {
     Mouse_Away();
   }
 
+  // A setting dialog of the chat panel's menus: the menu and its row that open it, its buttons'
+  // tooltips, and a word one of its buttons reads (none when null).
+  struct Menu {
+    int Menu;
+    const char* Item;
+    std::vector<Tip> Tips;
+    const char* Caption = nullptr;
+  };
+  // The buttons of the setting screens that only tick, keep or forget.
+  static std::vector<Tip> Check_Tips() {
+    return {{1, "Close without changes"}, {2, "Keep the ticked settings"}, {3, "Forget the changes"}};
+  }
+  // Each dialog opened from its menu in turn, its tooltips read, then closed by its exit button.
+  void Expect_Menus_Tips(const std::vector<Menu>& menus) {
+    for (const Menu& m : menus) {
+      SCOPED_TRACE(m.Item);
+      Choose(m.Menu, m.Item);
+      ChatPanelBaseClass* dialog = Panel->Peek_Menu_Window();
+      Expect_Tips(m.Item, dialog, m.Tips);
+      if (m.Caption != nullptr) {
+        EXPECT_TRUE(probe::Was_Drawn(Screens, m.Caption)) << "a button reads \"" << m.Caption << "\"";
+      }
+      if (dialog != nullptr) Click(dialog->Peek_Gadget_Of(1));
+      EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr) << "closed by its exit button";
+    }
+  }
+
   ChatPanelInterface* Panel = nullptr;
 };
 
 // The chat panel's menus open the setting screens, the key screen and the command list; the Escape
 // key in space the quit screen; the PDA's options command the main options; the graphics screen's
-// resolution button the account screen's note.
-TEST_F(DialogTooltipsSessionRun, EachOptionDialogsButtonsShowTheirTooltips) {
+// resolution button the account screen's note. Each test takes a few of them, so that each stays short
+// under a slow build.
+TEST_F(DialogTooltipsSessionRun, TheChannelAndHelpMenusDialogsShowTheirTooltips) {
   ASSERT_NO_FATAL_FAILURE(Open_Sector());
-  const std::vector<Tip> check = {{1, "Close without changes"}, {2, "Keep the ticked settings"}, {3, "Forget the changes"}};
-  struct Menu {
-    int Menu;
-    const char* Item;
-    std::vector<Tip> Tips;
-    const char* Caption = nullptr;  // a word one of its buttons reads
-  };
-  const Menu menus[] = {
-      {ChatPanelInterface::MENU_CHANNELS, "Set Messages", check},
+  Expect_Menus_Tips({
+      {ChatPanelInterface::MENU_CHANNELS, "Set Messages", Check_Tips()},
       {ChatPanelInterface::MENU_CHANNELS, "Set Channels",
        {{1, "Close without changes"}, {2, "Join the ticked channels and leave the others"}, {3, "Forget the changes"}}},
-      {ChatPanelInterface::MENU_OPTIONS, "Camera", check},
+      {ChatPanelInterface::MENU_HELP, "Commands", {{1, "Close the list of commands"}, {2, "Done: close the list"}}, "Done"},
+  });
+}
+
+TEST_F(DialogTooltipsSessionRun, TheOptionsMenusDialogsShowTheirTooltips) {
+  ASSERT_NO_FATAL_FAILURE(Open_Sector());
+  Expect_Menus_Tips({
+      {ChatPanelInterface::MENU_OPTIONS, "Camera", Check_Tips()},
       {ChatPanelInterface::MENU_OPTIONS, "Sound", {{1, "Close and undo what you tried"}, {2, "Keep these settings"}, {3, "Undo the changes"}}},
       {ChatPanelInterface::MENU_OPTIONS, "Interface", {{1, "Close and undo what you tried"}, {2, "Keep these settings"}}},
+  });
+}
+
+TEST_F(DialogTooltipsSessionRun, TheKeyScreensButtonsShowTheirTooltips) {
+  ASSERT_NO_FATAL_FAILURE(Open_Sector());
+  Expect_Menus_Tips({
       {ChatPanelInterface::MENU_OPTIONS, "Control",
        {{1, "Close and undo unsaved changes"},
         {2, "Undo unsaved changes and close"},
@@ -114,20 +148,11 @@ TEST_F(DialogTooltipsSessionRun, EachOptionDialogsButtonsShowTheirTooltips) {
         {9, "Keys for flying"},
         {10, "Keys for windows and maps"},
         {11, "Keys for the camera"}}},
-      {ChatPanelInterface::MENU_HELP, "Commands", {{1, "Close the list of commands"}, {2, "Done: close the list"}}, "Done"},
-  };
-  for (const Menu& m : menus) {
-    SCOPED_TRACE(m.Item);
-    Choose(m.Menu, m.Item);
-    ChatPanelBaseClass* dialog = Panel->Peek_Menu_Window();
-    Expect_Tips(m.Item, dialog, m.Tips);
-    if (m.Caption != nullptr) {
-      EXPECT_TRUE(probe::Was_Drawn(Screens, m.Caption)) << "a button reads \"" << m.Caption << "\"";
-    }
-    if (dialog != nullptr) Click(dialog->Peek_Gadget_Of(1));
-    EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr) << "closed by its exit button";
-  }
+  });
+}
 
+TEST_F(DialogTooltipsSessionRun, TheQuitMainGraphicsAndAccountScreensShowTheirTooltips) {
+  ASSERT_NO_FATAL_FAILURE(Open_Sector());
   // The quit screen, by Escape in space.
   Press_Key(VK_ESCAPE);
   Simulate_Ms(200);
