@@ -30,6 +30,7 @@
 #include "tests/support/loader_step.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sound_device_threads.h"
 #include "tests/support/temp_folder.h"
 
 namespace creatortest {
@@ -203,6 +204,11 @@ class CreatorRun : public ::testing::Test {
     app.Release_File_Factories();
     plat::window::Close_Main_Window();
     Free_Command_Line();
+    Expect_Sound_Device_Threads_Done();
+  }
+  // After the program's sound has stopped: no thread that opens or closes its device is left running.
+  static void Expect_Sound_Device_Threads_Done() {
+    EXPECT_TRUE(soundtest::Wait_For_Device_Threads()) << "a thread opening or closing the sound device still runs";
   }
 
   // Starts the application, adds the creator task and the driver after it, runs the kernel until it
@@ -265,6 +271,7 @@ class CreatorRun : public ::testing::Test {
     Entry_Result = Pelloran_Entry(command_line);
     thrown_out.Dismiss();
     AppUp = false;  // the entry took it down
+    Expect_Sound_Device_Threads_Done();
     return Entry_Result == 1;
   }
   static CreatorRun*& Running() {

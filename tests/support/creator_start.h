@@ -8,6 +8,7 @@
 #include "Tools/Pelloran/pelloran_app.h"
 #include "app/kernel/kernel.h"
 #include "platform/window/window.h"
+#include "tests/support/sound_device_threads.h"
 
 namespace creator_bench {
 
@@ -37,6 +38,7 @@ inline void Stop_Creator() {
   app.Release_File_Factories();
   plat::window::Close_Main_Window();
   Free_Command_Line();
+  soundtest::Wait_For_Device_Threads();  // a device thread left running would outlive the creator
 }
 
 }  // namespace creator_bench

@@ -14,6 +14,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
 #include "tests/platform/audio/wave_bytes.h"
+#include "tests/support/sound_device_threads.h"
 #include "tests/support/temp_folder.h"
 
 constexpr const char* SOUND_KEY = "Software\\Quillfen Studios\\Zeltrane\\Sound";
@@ -30,6 +31,7 @@ class AudioTest : public ::testing::Test {
   }
   void TearDown() override {
     Manager.reset();
+    EXPECT_TRUE(soundtest::Wait_For_Device_Threads()) << "a thread opening or closing the sound device still runs";
     Set_Audio_Frame_Step_Hook(nullptr);
     plat::Set_Manual_Clock(false);
     plat::Set_Registry_Store_Path("");

@@ -13,6 +13,7 @@
 
 #include "platform/audio/sound_system.h"
 #include "tests/platform/audio/wave_bytes.h"
+#include "tests/support/sound_device_threads.h"
 #include "tests/platform/audio/wave_writer.h"
 #include "tests/support/report_capture.h"
 
@@ -38,6 +39,7 @@ class Output {
     if (Driver != nullptr) Wave_Out_Close(Driver);
     Driver = nullptr;
     Shutdown();
+    EXPECT_TRUE(soundtest::Wait_For_Device_Threads()) << "a thread opening or closing the sound device still runs";
   }
   Recording Read() {
     Close();
