@@ -44,7 +44,8 @@ constexpr int SERVICE_PERIOD_MS = 20;  // four blocks hold at least 170 ms at 48
 constexpr HPROVIDER THE_PROVIDER = 1;
 constexpr HFILTER THE_FILTER = 1;
 constexpr float PI = 3.14159265358979f;
-constexpr int DEVICE_WAIT_MS = 3000;  // the longest the device may take to open or to close
+constexpr int DEVICE_WAIT_MS = 3000;  // the longest the device may take to open or to close, unless set
+constexpr long DEVICE_WAIT_MAX_MS = 600000;
 
 // ---- files through the callbacks ----
 
@@ -170,7 +171,7 @@ void Fail(const char* text) {
 
 // One opening or closing of the output device, done on a thread of its own: a sound server that does not
 // answer (stopped, still starting, or starved on a busy machine) would otherwise hold the caller, the
-// program's start or end, for as long as it stays silent. The caller waits DEVICE_WAIT_MS at most; a
+// program's start or end, for as long as it stays silent. The caller waits Device_Wait_Ms() at most; a
 // thread that finishes after the caller gave up finds the task abandoned and closes what it opened.
 struct DeviceTask {
   std::mutex Lock;
@@ -190,7 +191,7 @@ void Close_Device_Now(ALCdevice* device, ALCcontext* context) {
 }
 
 // Runs the work (which fills the task's device and context) on its own thread and waits for it at most
-// DEVICE_WAIT_MS. True when it finished in time; otherwise the task is abandoned: the thread closes
+// Device_Wait_Ms(). True when it finished in time; otherwise the task is abandoned: the thread closes
 // whatever it opens when it finishes at last.
 template <class Work>
 bool Run_Device_Task(const std::shared_ptr<DeviceTask>& task, Work work) {
@@ -210,7 +211,7 @@ bool Run_Device_Task(const std::shared_ptr<DeviceTask>& task, Work work) {
     task->Finished.notify_all();
   }).detach();
   std::unique_lock<std::mutex> lock(task->Lock);
-  if (task->Finished.wait_for(lock, std::chrono::milliseconds(DEVICE_WAIT_MS), [&] { return task->Done; }))
+  if (task->Finished.wait_for(lock, std::chrono::milliseconds(Device_Wait_Ms()), [&] { return task->Done; }))
     return true;
   task->Abandoned = true;
   g_device_threads_waiting.fetch_add(1);
@@ -225,6 +226,7 @@ bool Run_Device_Task(const std::shared_ptr<DeviceTask>& task, Work work) {
 bool Open_Device_Quietly(ALCint rate, ALCdevice*& device, ALCcontext*& context) {
   device = nullptr;
   context = nullptr;
+  Device_Wait_Ms();  // read before standard error is set aside, so that a bad setting is seen
   int saved = -1;
   if (std::getenv("ALSOFT_LOGLEVEL") == nullptr) {
     std::fflush(stderr);
@@ -250,7 +252,7 @@ bool Open_Device_Quietly(ALCint rate, ALCdevice*& device, ALCcontext*& context) 
   return true;
 }
 
-// Destroys the context and closes the device, waiting DEVICE_WAIT_MS at most; false when the device did
+// Destroys the context and closes the device, waiting Device_Wait_Ms() at most; false when the device did
 // not answer in time (its thread closes it when it does).
 bool Close_Device_Bounded(ALCdevice* device, ALCcontext* context) {
   auto task = std::make_shared<DeviceTask>();
@@ -587,6 +589,44 @@ const char* Last_Error() {
 
 int Device_Threads_Waiting() { return g_device_threads_waiting.load(); }
 
+int Device_Wait_Ms_From(const char* setting, bool* valid) {
+  if (valid != nullptr) *valid = true;
+  if (setting == nullptr || *setting == '\0') return DEVICE_WAIT_MS;
+  bool digits = true;
+  for (const char* c = setting; *c != '\0'; ++c) digits = digits && *c >= '0' && *c <= '9';
+  // At most seven digits: the value cannot overflow before it is bounded.
+  const long ms = digits && std::strlen(setting) <= 7 ? std::strtol(setting, nullptr, 10) : 0;
+  if (ms < 1 || ms > DEVICE_WAIT_MAX_MS) {
+    if (valid != nullptr) *valid = false;
+    return DEVICE_WAIT_MS;
+  }
+  return int(ms);
+}
+
+int Device_Wait_Ms() {
+  static const int ms = [] {
+    const char* setting = std::getenv("TESS_SOUND_DEVICE_WAIT_MS");
+    bool valid = true;
+    const int value = Device_Wait_Ms_From(setting, &valid);
+    if (!valid)
+      DEBUG_WARN("sound", "TESS_SOUND_DEVICE_WAIT_MS=\"%s\" is not a number of milliseconds from 1 to %ld; the "
+                 "sound output device is given %d ms", setting, DEVICE_WAIT_MAX_MS, DEVICE_WAIT_MS);
+    return value;
+  }();
+  return ms;
+}
+
+namespace {
+
+// The wait as a report says it: "3 seconds", "1 second" or "1500 ms".
+std::string Device_Wait_Text() {
+  const int ms = Device_Wait_Ms();
+  if (ms % 1000 != 0) return std::to_string(ms) + " ms";
+  return std::to_string(ms / 1000) + (ms == 1000 ? " second" : " seconds");
+}
+
+}  // namespace
+
 void Lock() { S().Mutex.lock(); }
 void Unlock() { S().Mutex.unlock(); }
 void Lock_Mutex() { S().Mutex.lock(); }
@@ -617,9 +657,7 @@ int Wave_Out_Open(HDRIVER* driver, void*, int, const WaveFormat* format) {
   }
   if (!Open_Device_Quietly(ALCint(format->SamplesPerSec), s.Device, s.Context)) {
     no_device = true;
-    Fail(("the sound output device did not answer within " + std::to_string(DEVICE_WAIT_MS / 1000) +
-          " seconds; everything stays silent")
-             .c_str());
+    Fail(("the sound output device did not answer within " + Device_Wait_Text() + "; everything stays silent").c_str());
     return 1;
   }
   if (s.Device == nullptr) {
@@ -629,8 +667,7 @@ int Wave_Out_Open(HDRIVER* driver, void*, int, const WaveFormat* format) {
   }
   if (s.Context == nullptr || alcMakeContextCurrent(s.Context) != ALC_TRUE) {
     if (!Close_Device_Bounded(s.Device, s.Context))
-      DEBUG_WARN("sound", "the sound output device did not answer within %d seconds while closing",
-                 DEVICE_WAIT_MS / 1000);
+      DEBUG_WARN("sound", "the sound output device did not answer within %s while closing", Device_Wait_Text().c_str());
     s.Context = nullptr;
     s.Device = nullptr;
     Fail("the sound output device refused the format");
@@ -654,8 +691,8 @@ void Wave_Out_Close(HDRIVER driver) {
   s.ProviderOpen = false;
   alcMakeContextCurrent(nullptr);
   if (!Close_Device_Bounded(s.Device, s.Context))
-    DEBUG_WARN("sound", "the sound output device did not answer within %d seconds while closing; it is left to "
-               "close by itself", DEVICE_WAIT_MS / 1000);
+    DEBUG_WARN("sound", "the sound output device did not answer within %s while closing; it is left to close by itself",
+               Device_Wait_Text().c_str());
   s.Context = nullptr;
   s.Device = nullptr;
   delete s.Driver;

@@ -75,10 +75,18 @@ void Unlock();                                              // leaves one level 
 void Lock_Mutex();                                          // the same lock, for code that only guards data
 void Unlock_Mutex();                                        // leaves one level of Lock_Mutex
 int Background();                                           // 1 on the service thread, else 0
-// Opening and closing the output device wait 3 seconds at most for a sound server that does not answer;
-// the number of such openings or closings still under way, left to finish by themselves. A program that
-// ends while one is left should end without running the sound library's exit handlers.
+// Opening and closing the output device wait Device_Wait_Ms() at most for a sound server that does not
+// answer; the number of such openings or closings still under way, left to finish by themselves. A
+// program that ends while one is left should end without running the sound library's exit handlers.
 int Device_Threads_Waiting();
+// That wait: 3,000 ms, or the milliseconds the setting TESS_SOUND_DEVICE_WAIT_MS gives (1 to 600,000),
+// for a machine where the sound library starts slowly (the test runs give it a minute, so that a busy
+// machine does not leave them silent). A setting that is not such a number is reported once and the
+// 3,000 ms kept. Read once, at the first call.
+int Device_Wait_Ms();
+// The wait a setting's text gives (null or empty: not set); `valid` (when not null) is false for a text
+// that is not a whole number of milliseconds from 1 to 600,000, which gives the 3,000 ms.
+int Device_Wait_Ms_From(const char* setting, bool* valid = nullptr);
 
 // Driver
 int Wave_Out_Open(HDRIVER* driver, void* reserved1, int reserved2, const WaveFormat* format);  // 0 = opened

@@ -163,47 +163,58 @@ TEST(PelloranProgram, StoppedRunShutsDownCleanlyWithoutAPage) {
 }
 
 // A sound server that takes the connection and never answers (stopped, or starved on a busy machine)
-// holds the sound's part of the start for a few seconds only: the program goes on silent and says so, and
-// its end does not wait for the unanswered opening either. The start's stages are timed in the debug log.
+// holds the sound's part of the start for a few seconds only, or for what TESS_SOUND_DEVICE_WAIT_MS
+// gives: the program goes on silent and says so, and its end does not wait for the unanswered opening
+// either. The start's stages are timed in the debug log.
 TEST(PelloranProgram, ASoundServerThatNeverAnswersHoldsNeitherTheStartNorTheEnd) {
-  TempFolder folder;
-  ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", folder.File("Data").c_str()), 0);
-  const std::string socket_path = folder.File("sound-server");
-  const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(server, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
-  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-  ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(listen(server, 16), 0);  // connections wait in the queue, never taken, never answered
-  Child child;
-  ASSERT_TRUE(child.Start({"-W", "-DEBUG"},
-                          Fresh_User(folder, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=pulse",
-                                              "PULSE_SERVER=unix:" + socket_path}),
-                          folder.Get_Path()));
-  const bool drawn = child.Wait_For("start: the first frame after", 120);
-  close(server);
-  ASSERT_TRUE(drawn) << child.Text;
-  // Each stage's own time is in its line; the sound's stays near the bound, whatever the others took.
-  const size_t at = child.Text.find("start: the sound after ");
-  ASSERT_NE(at, std::string::npos) << child.Text;
-  const double sound_seconds = std::atof(child.Text.c_str() + at + std::strlen("start: the sound after "));
-  EXPECT_LT(sound_seconds, 15.0) << child.Text;
-  if (child.Text.find("sound output device did not answer") == std::string::npos) {
+  const struct {
+    const char* Setting;  // the wait's setting; empty is the program's own three seconds
+    const char* Said;
+    double Least;  // seconds the sound's stage takes at least
+  } cases[] = {{"", "did not answer within 3 seconds", 2.9}, {"1000", "did not answer within 1 second", 0.9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("TESS_SOUND_DEVICE_WAIT_MS=") + c.Setting);
+    TempFolder folder;
+    ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", folder.File("Data").c_str()), 0);
+    const std::string socket_path = folder.File("sound-server");
+    const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(server, 16), 0);  // connections wait in the queue, never taken, never answered
+    Child child;
+    ASSERT_TRUE(child.Start({"-W", "-DEBUG"},
+                            Fresh_User(folder, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=pulse",
+                                                "PULSE_SERVER=unix:" + socket_path,
+                                                std::string("TESS_SOUND_DEVICE_WAIT_MS=") + c.Setting}),
+                            folder.Get_Path()));
+    const bool drawn = child.Wait_For("start: the first frame after", 120);
+    close(server);
+    ASSERT_TRUE(drawn) << child.Text;
+    // Each stage's own time is in its line; the sound's stays near the bound, whatever the others took.
+    const size_t at = child.Text.find("start: the sound after ");
+    ASSERT_NE(at, std::string::npos) << child.Text;
+    const double sound_seconds = std::atof(child.Text.c_str() + at + std::strlen("start: the sound after "));
+    EXPECT_LT(sound_seconds, 15.0) << child.Text;
+    if (child.Text.find("sound output device did not answer") == std::string::npos) {
+      kill(child.Pid, SIGTERM);
+      child.Finish();
+      GTEST_SKIP() << "OpenAL has no sound-server client here, so nothing waited: " << child.Text;
+    }
+    EXPECT_NE(child.Text.find(c.Said), std::string::npos) << child.Text;
+    EXPECT_GE(sound_seconds, c.Least) << "the program gave the server its time";
+    for (const char* stage : {"start: the window after", "start: the 3D device after",
+                              "start: the front screen's data after"})
+      EXPECT_NE(child.Text.find(stage), std::string::npos) << stage;
     kill(child.Pid, SIGTERM);
-    child.Finish();
-    GTEST_SKIP() << "OpenAL has no sound-server client here, so nothing waited: " << child.Text;
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.Finish(), 0) << child.Text;
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(20)) << child.Text;
+    EXPECT_NE(child.Text.find("exit: the window after"), std::string::npos) << child.Text;
   }
-  EXPECT_GE(sound_seconds, 2.9) << "the program gave the server its time";
-  for (const char* stage : {"start: the window after", "start: the 3D device after",
-                            "start: the front screen's data after"})
-    EXPECT_NE(child.Text.find(stage), std::string::npos) << stage;
-  kill(child.Pid, SIGTERM);
-  const auto stopped = std::chrono::steady_clock::now();
-  EXPECT_EQ(child.Finish(), 0) << child.Text;
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(20)) << child.Text;
-  EXPECT_NE(child.Text.find("exit: the window after"), std::string::npos) << child.Text;
 }
 
 // Without "-DEBUG" standard error holds no debug lines; a warning goes there and to the log.

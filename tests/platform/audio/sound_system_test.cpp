@@ -313,6 +313,24 @@ TEST(SoundSystem, ThreeDProviderAndSamples) {
   EXPECT_EQ(Get_3D_Sample_Length(s), 0u);  // freed with the provider
 }
 
+// The device's wait from its setting: a whole number of milliseconds from 1 to 600,000, else the three
+// seconds, and a setting that is no such number is said to be bad.
+TEST(SoundSystem, DeviceWaitFromItsSetting) {
+  const struct {
+    const char* Setting;
+    int Ms;
+    bool Valid;
+  } cases[] = {{nullptr, 3000, true},  {"", 3000, true},        {"60000", 60000, true},   {"1", 1, true},
+               {"600000", 600000, true}, {"0", 3000, false},    {"600001", 3000, false},  {"-5", 3000, false},
+               {"+5", 3000, false},    {"5 ", 3000, false},     {"12ms", 3000, false},    {"1.5", 3000, false},
+               {"abc", 3000, false},   {"99999999999999999999", 3000, false}, {"0000060", 60, true}};
+  for (const auto& c : cases) {
+    bool valid = !c.Valid;
+    EXPECT_EQ(Device_Wait_Ms_From(c.Setting, &valid), c.Ms) << (c.Setting ? c.Setting : "(not set)");
+    EXPECT_EQ(valid, c.Valid) << (c.Setting ? c.Setting : "(not set)");
+  }
+}
+
 TEST(SoundSystem, NoDeviceIsSilenceAndAReport) {
   // A fresh process that finds no output device at all.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
