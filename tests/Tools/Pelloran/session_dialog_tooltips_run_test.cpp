@@ -107,7 +107,24 @@ class DialogTooltipsSessionRun : public sessiontest::SessionRun {
     }
   }
 
+  // The petition window, opened from the chat panel's help menu.
+  void Open_Petition() {
+    ASSERT_NO_FATAL_FAILURE(Open_Sector());
+    Choose(ChatPanelInterface::MENU_HELP, "Petition");
+    Petition = dynamic_cast<PetitionInterface*>(Panel->Peek_Menu_Window());
+    ASSERT_NE(Petition, nullptr);
+  }
+  // The buttons of a petition's text window, for a question and for a complaint alike.
+  static std::vector<Tip> Entry_Tips() {
+    return {{1, "Cancel the petition and close"},
+            {2, "Back to the categories"},
+            {3, "Send the petition to the support staff"},
+            {4, "Type a short subject"},
+            {6, "Describe the problem here"}};
+  }
+
   ChatPanelInterface* Panel = nullptr;
+  PetitionInterface* Petition = nullptr;
 };
 
 // The chat panel's menus open the setting screens, the key screen and the command list; the Escape
@@ -192,40 +209,34 @@ TEST_F(DialogTooltipsSessionRun, TheQuitMainGraphicsAndAccountScreensShowTheirTo
   Expect_Tips("account", account, {{1, "Close"}, {2, "Close this note"}});
 }
 
-// The petition from the chat panel's help menu: the category buttons, the petition's text window that
-// gameplay opens beside them (and the gameplay button's tooltip while it is open), the complaint about
-// a player with its names window.
-TEST_F(DialogTooltipsSessionRun, ThePetitionWindowsButtonsShowTheirTooltips) {
-  ASSERT_NO_FATAL_FAILURE(Open_Sector());
-  Choose(ChatPanelInterface::MENU_HELP, "Petition");
-  auto* petition = dynamic_cast<PetitionInterface*>(Panel->Peek_Menu_Window());
-  const std::vector<Tip> categories = {{1, "Close"},
-                                       {2, "Look for answers in the knowledge base"},
-                                       {3, "Report a fault in the game"},
-                                       {4, "Questions about your account and payments"},
-                                       {5, "Ask the support staff about playing"},
-                                       {6, "Your ship is stuck and cannot move"},
-                                       {7, "Complain about another player"}};
-  Expect_Tips("petition", petition, categories);
-  ASSERT_NE(petition, nullptr);
+// The petition from the chat panel's help menu: the category buttons, and the petition's text window
+// that gameplay opens beside them (and the gameplay button's tooltip while it is open).
+TEST_F(DialogTooltipsSessionRun, ThePetitionsCategoriesAndItsTextWindowShowTheirTooltips) {
+  ASSERT_NO_FATAL_FAILURE(Open_Petition());
+  Expect_Tips("petition", Petition,
+              {{1, "Close"},
+               {2, "Look for answers in the knowledge base"},
+               {3, "Report a fault in the game"},
+               {4, "Questions about your account and payments"},
+               {5, "Ask the support staff about playing"},
+               {6, "Your ship is stuck and cannot move"},
+               {7, "Complain about another player"}});
 
-  Click(petition->Peek_Gadget_Of(5));
-  auto* entry = dynamic_cast<PetitionEntryInterface*>(petition->Peek_Sub_Window());
-  const std::vector<Tip> entry_tips = {{1, "Cancel the petition and close"},
-                                       {2, "Back to the categories"},
-                                       {3, "Send the petition to the support staff"},
-                                       {4, "Type a short subject"},
-                                       {6, "Describe the problem here"}};
-  Expect_Tips("gameplay entry", entry, entry_tips);
+  Click(Petition->Peek_Gadget_Of(5));
+  auto* entry = dynamic_cast<PetitionEntryInterface*>(Petition->Peek_Sub_Window());
+  Expect_Tips("gameplay entry", entry, Entry_Tips());
   ASSERT_NE(entry, nullptr);
-  EXPECT_EQ(Hover_Tool_Tip(petition->Peek_Gadget_Of(5)), "Write your question in the window beside") << "gameplay while its entry is open";
+  EXPECT_EQ(Hover_Tool_Tip(Petition->Peek_Gadget_Of(5)), "Write your question in the window beside") << "gameplay while its entry is open";
   Click(entry->Peek_Gadget_Of(2));
-  EXPECT_EQ(petition->Peek_Sub_Window(), nullptr) << "back closes the entry";
-  EXPECT_EQ(Hover_Tool_Tip(petition->Peek_Gadget_Of(5)), "Ask the support staff about playing") << "gameplay after its entry closed";
-  Mouse_Away();
+  EXPECT_EQ(Petition->Peek_Sub_Window(), nullptr) << "back closes the entry";
+  EXPECT_EQ(Hover_Tool_Tip(Petition->Peek_Gadget_Of(5)), "Ask the support staff about playing") << "gameplay after its entry closed";
+}
 
-  Click(petition->Peek_Gadget_Of(7));
-  auto* player = dynamic_cast<PetitionPlayerInterface*>(petition->Peek_Sub_Window());
+// The petition's complaint about a player, with its names window and its text window.
+TEST_F(DialogTooltipsSessionRun, ThePetitionsComplaintAboutAPlayerShowsItsTooltips) {
+  ASSERT_NO_FATAL_FAILURE(Open_Petition());
+  Click(Petition->Peek_Gadget_Of(7));
+  auto* player = dynamic_cast<PetitionPlayerInterface*>(Petition->Peek_Sub_Window());
   Expect_Tips("player", player,
               {{1, "Close"},
                {2, "The player's name is offensive"},
@@ -238,15 +249,13 @@ TEST_F(DialogTooltipsSessionRun, ThePetitionWindowsButtonsShowTheirTooltips) {
   auto* player_entry = dynamic_cast<PetitionPlayerEntryInterface*>(player->Peek_Sub_Window());
   ASSERT_NE(player_entry, nullptr);
   Expect_Tips("names", player_entry->Peek_Name_Window(), {{1, "Add the name of the player you target"}, {2, "Type the players' names"}});
-  Expect_Tips("player entry", player_entry, entry_tips);
+  Expect_Tips("player entry", player_entry, Entry_Tips());
 }
 
-// The windows a player opens in space beside the dialogs: the social windows from the chat panel's
-// menu (the friends list showing the friend tooltips that replace its first ones, the ignore list, the
-// group window), the star map and the galaxy map (the map switch names the other map), the connection
-// light, and the cargo and equipment pages. (The ignore list and the group window are not looked at
-// here: where they sit beside the chat menu is the layout's matter.)
-TEST_F(DialogTooltipsSessionRun, TheSocialWindowsMapsAndCargoPagesShowTheirTooltips) {
+// The social windows from the chat panel's menu: the friends list showing the friend tooltips that
+// replace its first ones, the ignore list, the group window. (The ignore list and the group window are
+// not looked at here: where they sit beside the chat menu is the layout's matter.)
+TEST_F(DialogTooltipsSessionRun, TheSocialWindowsShowTheirTooltips) {
   ASSERT_NO_FATAL_FAILURE(Open_Sector());
   struct Window {
     const char* Item;
@@ -266,7 +275,12 @@ TEST_F(DialogTooltipsSessionRun, TheSocialWindowsMapsAndCargoPagesShowTheirToolt
   }
   if (Panel->Peek_Menu_Window() != nullptr) Click(Panel->Peek_Menu_Window()->Peek_Gadget_Of(1));
   EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr) << "closed by its exit button";
+}
 
+// The windows the PDA's keys open in space: the star map and the galaxy map (the map switch names the
+// other map), the connection light, and the cargo and equipment pages.
+TEST_F(DialogTooltipsSessionRun, TheMapsConnectionLightAndCargoPagesShowTheirTooltips) {
+  ASSERT_NO_FATAL_FAILURE(Open_Sector());
   PDAInterface* pda = As_PDA(Space_Client()->Peek_PDA());
   ASSERT_NE(pda, nullptr);
   Press_Key(VK_F1 + 6);
