@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -45,7 +46,7 @@ constexpr HPROVIDER THE_PROVIDER = 1;
 constexpr HFILTER THE_FILTER = 1;
 constexpr float PI = 3.14159265358979f;
 constexpr int DEVICE_WAIT_MS = 3000;  // the longest the device may take to open or to close, unless set
-constexpr long DEVICE_WAIT_MAX_MS = 600000;
+constexpr unsigned long DEVICE_WAIT_MAX_MS = 600000;
 
 // ---- files through the callbacks ----
 
@@ -592,11 +593,10 @@ int Device_Threads_Waiting() { return g_device_threads_waiting.load(); }
 int Device_Wait_Ms_From(const char* setting, bool* valid) {
   if (valid != nullptr) *valid = true;
   if (setting == nullptr || *setting == '\0') return DEVICE_WAIT_MS;
-  bool digits = true;
-  for (const char* c = setting; *c != '\0'; ++c) digits = digits && *c >= '0' && *c <= '9';
-  // At most seven digits: the value cannot overflow before it is bounded.
-  const long ms = digits && std::strlen(setting) <= 7 ? std::strtol(setting, nullptr, 10) : 0;
-  if (ms < 1 || ms > DEVICE_WAIT_MAX_MS) {
+  const char* end = setting + std::strlen(setting);
+  unsigned long ms = 0;
+  const auto [stop, error] = std::from_chars(setting, end, ms);
+  if (error != std::errc() || stop != end || ms < 1 || ms > DEVICE_WAIT_MAX_MS) {
     if (valid != nullptr) *valid = false;
     return DEVICE_WAIT_MS;
   }
@@ -609,7 +609,7 @@ int Device_Wait_Ms() {
     bool valid = true;
     const int value = Device_Wait_Ms_From(setting, &valid);
     if (!valid)
-      DEBUG_WARN("sound", "TESS_SOUND_DEVICE_WAIT_MS=\"%s\" is not a number of milliseconds from 1 to %ld; the "
+      DEBUG_WARN("sound", "TESS_SOUND_DEVICE_WAIT_MS=\"%s\" is not a number of milliseconds from 1 to %lu; the "
                  "sound output device is given %d ms", setting, DEVICE_WAIT_MAX_MS, DEVICE_WAIT_MS);
     return value;
   }();
