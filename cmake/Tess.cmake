@@ -307,11 +307,13 @@ function(tess_test lib)
   tess_register_executable(${lib}_tests)
   tess_checked_program(${lib}_tests FILES ${files} USES ${lib} ${A_DEPS} INCLUDE_DIRS ${tdir})
   # Every test runs headless, through env with these settings: the discovered tests split a property
-  # value at its ";", so one ENVIRONMENT property cannot carry them. The sound device gets a minute to
-  # open: under a sanitizer on a busy machine even the null output can take longer than the program's
-  # three seconds, and a run left silent would fail its sound checks for the machine's speed alone.
+  # value at its ";", so one ENVIRONMENT property cannot carry them. The program's two waits in real
+  # time get a minute each: under a sanitizer on a busy machine even the null sound output can take
+  # longer than the program's three seconds to open, and the tests' stand-in for the desktop's page
+  # opener longer to answer; a run left silent, or an opener given up on, would fail its checks for the
+  # machine's speed alone.
   set_target_properties(${lib}_tests PROPERTIES CROSSCOMPILING_EMULATOR
-                        "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;TESS_SOUND_DEVICE_WAIT_MS=60000")
+                        "env;SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null;TESS_SOUND_DEVICE_WAIT_MS=60000;TESS_EXIT_PAGE_WAIT_MS=60000")
   # The list of tests is asked for when the tests run; a sanitized program on a busy machine can take
   # longer than the default 5 s to give it. A test's time limit grows with the sanitizer's slowdown
   # (ThreadSanitizer runs the longest session runs at a tenth of their speed).

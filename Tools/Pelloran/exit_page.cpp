@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "app/Client/interface/web_pages.h"
 #include "base/report/debug_report.h"
+#include "platform/kernel/kernel.h"
 
 extern char** environ;
 
@@ -22,6 +24,16 @@ std::string& Page() {
 void Set_Exit_Page(const char* address) { Page() = address != nullptr ? address : ""; }
 
 const std::string& Get_Exit_Page() { return Page(); }
+
+int Exit_Page_Wait_Ms() {
+  const char* setting = std::getenv("TESS_EXIT_PAGE_WAIT_MS");
+  bool valid = true;
+  const int ms = plat::Wait_Ms_From(setting, EXIT_PAGE_WAIT_MS, &valid);
+  if (!valid)
+    DEBUG_WARN("Creator", "TESS_EXIT_PAGE_WAIT_MS=\"%s\" is not a number of milliseconds from 1 to %d; the page's "
+               "opener is given %d ms", setting, plat::WAIT_SETTING_MAX_MS, EXIT_PAGE_WAIT_MS);
+  return ms;
+}
 
 bool Launch_Exit_Page(const std::string& address) {
   if (address.empty()) return false;
@@ -51,14 +63,15 @@ bool Launch_Exit_Page(const std::string& address) {
   // closes (as it does without a desktop). The program ends anyway: it waits for the opener's answer a
   // while, then leaves it running.
   int status = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(EXIT_PAGE_WAIT_MS);
+  const int wait_ms = Exit_Page_Wait_Ms();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   for (;;) {
     const pid_t ended = waitpid(pid, &status, WNOHANG);
     if (ended == pid) break;
     if (ended < 0 && errno != EINTR) return false;
     if (std::chrono::steady_clock::now() >= until) {
       DEBUG_WARN("Creator", "xdg-open is still busy with \"%s\" after %d ms; the program ends without waiting for it",
-                 address.c_str(), EXIT_PAGE_WAIT_MS);
+                 address.c_str(), wait_ms);
       return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -32,6 +31,7 @@
 
 #include "base/report/debug_report.h"
 #include "platform/audio/decoders.h"
+#include "platform/kernel/kernel.h"
 
 namespace plat::audio {
 
@@ -46,7 +46,6 @@ constexpr HPROVIDER THE_PROVIDER = 1;
 constexpr HFILTER THE_FILTER = 1;
 constexpr float PI = 3.14159265358979f;
 constexpr int DEVICE_WAIT_MS = 3000;  // the longest the device may take to open or to close, unless set
-constexpr unsigned long DEVICE_WAIT_MAX_MS = 600000;
 
 // ---- files through the callbacks ----
 
@@ -590,18 +589,7 @@ const char* Last_Error() {
 
 int Device_Threads_Waiting() { return g_device_threads_waiting.load(); }
 
-int Device_Wait_Ms_From(const char* setting, bool* valid) {
-  if (valid != nullptr) *valid = true;
-  if (setting == nullptr || *setting == '\0') return DEVICE_WAIT_MS;
-  const char* end = setting + std::strlen(setting);
-  unsigned long ms = 0;
-  const auto [stop, error] = std::from_chars(setting, end, ms);
-  if (error != std::errc() || stop != end || ms < 1 || ms > DEVICE_WAIT_MAX_MS) {
-    if (valid != nullptr) *valid = false;
-    return DEVICE_WAIT_MS;
-  }
-  return int(ms);
-}
+int Device_Wait_Ms_From(const char* setting, bool* valid) { return Wait_Ms_From(setting, DEVICE_WAIT_MS, valid); }
 
 int Device_Wait_Ms() {
   static const int ms = [] {
@@ -609,8 +597,8 @@ int Device_Wait_Ms() {
     bool valid = true;
     const int value = Device_Wait_Ms_From(setting, &valid);
     if (!valid)
-      DEBUG_WARN("sound", "TESS_SOUND_DEVICE_WAIT_MS=\"%s\" is not a number of milliseconds from 1 to %lu; the "
-                 "sound output device is given %d ms", setting, DEVICE_WAIT_MAX_MS, DEVICE_WAIT_MS);
+      DEBUG_WARN("sound", "TESS_SOUND_DEVICE_WAIT_MS=\"%s\" is not a number of milliseconds from 1 to %d; the "
+                 "sound output device is given %d ms", setting, WAIT_SETTING_MAX_MS, DEVICE_WAIT_MS);
     return value;
   }();
   return ms;

@@ -1,7 +1,9 @@
 #include "platform/kernel/kernel.h"
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #if defined(__GLIBC__)
@@ -75,6 +77,19 @@ void Keep_Freed_Heap() {
   mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
   mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD);
 #endif
+}
+
+int Wait_Ms_From(const char* setting, int default_ms, bool* valid) {
+  if (valid != nullptr) *valid = true;
+  if (setting == nullptr || *setting == '\0') return default_ms;
+  const char* end = setting + std::strlen(setting);
+  unsigned long ms = 0;
+  const auto [stop, error] = std::from_chars(setting, end, ms);
+  if (error != std::errc() || stop != end || ms < 1 || ms > static_cast<unsigned long>(WAIT_SETTING_MAX_MS)) {
+    if (valid != nullptr) *valid = false;
+    return default_ms;
+  }
+  return static_cast<int>(ms);
 }
 
 }  // namespace plat

@@ -17,6 +17,10 @@
 //                        driver takes and frees a few megabytes every frame, and with the library's
 //                        starting thresholds each frame maps them anew and faults in every page again.
 //                        64 and 32 MiB are the bounds the library's own adaptive thresholds grow to.
+//   Wait_Ms_From         a real-time wait that a setting can lengthen, from the setting's text: a whole
+//                        number of milliseconds from 1 to WAIT_SETTING_MAX_MS; not set or empty, the
+//                        default. A text that is set but no such number also gives the default, with
+//                        `valid` (when not null) false, so that the caller can say so.
 
 #include <cstdint>
 
@@ -33,5 +37,8 @@ int Rand();
 void Srand(uint32_t seed);
 
 void Keep_Freed_Heap();
+
+constexpr int WAIT_SETTING_MAX_MS = 600000;
+int Wait_Ms_From(const char* setting, int default_ms, bool* valid = nullptr);
 
 }  // namespace plat

@@ -385,18 +385,22 @@ TEST(ProfileClockTest, TimeStampCounterMeasuresRealTime) {
   Profile_Set_Clock(nullptr, 0.0);
   Profile_Reset();
   ProfilingEnabled = true;
+  const auto before = std::chrono::steady_clock::now();
   {
     ProfileScopeClass o(outer);
     ProfileScopeClass i(inner);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  const double seen = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
   ProfilingEnabled = false;
   const ProfileNodeClass* o = Child_Named(Root(), outer);
   ASSERT_NE(o, nullptr);
   const ProfileNodeClass* i = Child_Named(o, inner);
   ASSERT_NE(i, nullptr);
+  // In seconds: at least the sleep, and no more than the monotonic clock saw pass around the scopes,
+  // however long a busy machine kept the thread waiting.
   EXPECT_GE(i->Get_Seconds(), 0.015f);
-  EXPECT_LT(i->Get_Seconds(), 2.0f);
+  EXPECT_LE(i->Get_Seconds(), seen * 1.01 + 0.001);
   EXPECT_GE(o->Get_Seconds(), i->Get_Seconds());
 }
 

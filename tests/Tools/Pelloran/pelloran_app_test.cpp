@@ -12,9 +12,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "Tools/Pelloran/exit_page.h"
 #include "Tools/Pelloran/front_end_screens.h"
@@ -106,10 +109,16 @@ class FakeOpener : public ::testing::Test {
     const char* path = std::getenv("PATH");
     PreviousPath = path != nullptr ? path : "";
     setenv("PATH", (Folder.Get_Path() + ":" + PreviousPath).c_str(), 1);
+    const char* wait = std::getenv("TESS_EXIT_PAGE_WAIT_MS");
+    PreviousWait = wait != nullptr ? std::optional<std::string>(wait) : std::nullopt;
   }
   void TearDown() override {
     setenv("PATH", PreviousPath.c_str(), 1);
     unsetenv("FAKE_STATUS");
+    if (PreviousWait)
+      setenv("TESS_EXIT_PAGE_WAIT_MS", PreviousWait->c_str(), 1);
+    else
+      unsetenv("TESS_EXIT_PAGE_WAIT_MS");
   }
   std::string Opened() const {
     std::ifstream in(Log);
@@ -117,8 +126,19 @@ class FakeOpener : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
+  // Waits in real time, two minutes at most, until `done` holds: the opener may still be starting when
+  // the program stops waiting for it.
+  static bool Wait_For(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
   TempFolder Folder;
   std::string Log, PreviousPath;
+  std::optional<std::string> PreviousWait;
 };
 
 TEST_F(FakeOpener, PageGoesAsOneArgumentWithoutAShell) {
@@ -145,22 +165,52 @@ TEST_F(FakeOpener, BadPagesAreRefusedAndFailuresReported) {
 }
 
 // An opener that runs the browser until the browser closes is not waited for: the program reports it and
-// ends a few seconds on, the opener left running.
+// ends once its wait is over, the opener left running.
 TEST_F(FakeOpener, AnOpenerThatKeepsRunningIsNotWaitedFor) {
   const std::string pid_file = Folder.File("opener.pid");
   Folder.Write_Text("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Log + "'\necho $$ > '" + pid_file +
+                                    ".new' && mv '" + pid_file + ".new' '" + pid_file +
                                     "'\nexec sleep 120 > /dev/null 2>&1 < /dev/null\n");
   ASSERT_EQ(chmod(Folder.File("xdg-open").c_str(), 0755), 0);
+  setenv("TESS_EXIT_PAGE_WAIT_MS", "1000", 1);
   ReportCapture reports;
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(Launch_Exit_Page(EndInterface::PAGES[4]));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << "the opener's 120 s were waited out";
-  EXPECT_TRUE(reports.Contains("without waiting for it"));
-  EXPECT_EQ(Opened(), std::string(EndInterface::PAGES[4]) + "\n");
-  std::ifstream pid_in(pid_file);
+  EXPECT_TRUE(reports.Contains("after 1000 ms; the program ends without waiting for it"));
+  // The opener goes on by itself; it takes the page as its one argument.
   pid_t opener = 0;
-  if (pid_in >> opener && opener > 0) kill(opener, SIGKILL);
-  waitpid(opener, nullptr, 0);
+  EXPECT_TRUE(Wait_For([&] {
+    std::ifstream pid_in(pid_file);
+    return static_cast<bool>(pid_in >> opener) && opener > 0;
+  })) << "the opener never started";
+  EXPECT_EQ(Opened(), std::string(EndInterface::PAGES[4]) + "\n");
+  if (opener > 0) {
+    kill(opener, SIGKILL);
+    waitpid(opener, nullptr, 0);
+  }
+}
+
+// The opener's wait from its setting: a whole number of milliseconds from 1 to 600,000, else the three
+// seconds, and a setting that is no such number is said to be bad.
+TEST_F(FakeOpener, TheOpenersWaitFromItsSetting) {
+  const struct {
+    const char* Setting;  // null: not set
+    int Ms;
+    bool Said;
+  } cases[] = {{nullptr, 3000, false}, {"", 3000, false},     {"1000", 1000, false},
+               {"600000", 600000, false}, {"12ms", 3000, true}, {"600001", 3000, true}};
+  for (const auto& c : cases) {
+    if (c.Setting != nullptr)
+      setenv("TESS_EXIT_PAGE_WAIT_MS", c.Setting, 1);
+    else
+      unsetenv("TESS_EXIT_PAGE_WAIT_MS");
+    ReportCapture reports;
+    const std::string name = c.Setting != nullptr ? c.Setting : "(not set)";
+    EXPECT_EQ(Exit_Page_Wait_Ms(), c.Ms) << name;
+    EXPECT_EQ(reports.Contains("is not a number of milliseconds from 1 to 600000; the page's opener is given 3000 ms"),
+              c.Said) << name;
+  }
 }
 
 TEST(PelloranEntry, NoDisplayModeEndsInTheErrorBox) {

@@ -50,12 +50,35 @@ TEST(PlatformClock, ManualClockIgnoresAnotherThreadsSleep) {
   plat::Set_Manual_Clock(false);
 }
 
+// The real clock counts milliseconds: a 20 ms sleep moves it by at least 15 and by no more than the
+// monotonic clock saw pass around it (however long a busy machine kept the thread waiting).
 TEST(PlatformClock, RealClockMovesForward) {
+  using namespace std::chrono;
+  const auto before = steady_clock::now();
   const uint32_t a = plat::timeGetTime();
   plat::Sleep_Ms(20);
   const uint32_t b = plat::timeGetTime();
+  const auto seen = duration_cast<milliseconds>(steady_clock::now() - before).count();
   EXPECT_GE(b - a, 15u);
-  EXPECT_LT(b - a, 2000u);
+  EXPECT_LE(b - a, static_cast<uint32_t>(seen) + 1u);
+}
+
+// A wait's setting: a whole number of milliseconds from 1 to 600,000; anything else gives the caller's
+// default, and a text that is set but no such number is said to be bad.
+TEST(PlatformWaitSetting, AWholeNumberOfMillisecondsInItsRangeOrTheDefault) {
+  const struct {
+    const char* Setting;
+    int Ms;
+    bool Valid;
+  } cases[] = {{nullptr, 250, true},  {"", 250, true},        {"1", 1, true},          {"600000", 600000, true},
+               {"0042", 42, true},    {"0", 250, false},      {"600001", 250, false},  {"-5", 250, false},
+               {" 5", 250, false},    {"5s", 250, false},     {"2.5", 250, false},     {"99999999999999999999", 250, false}};
+  for (const auto& c : cases) {
+    bool valid = !c.Valid;
+    EXPECT_EQ(plat::Wait_Ms_From(c.Setting, 250, &valid), c.Ms) << (c.Setting ? c.Setting : "(not set)");
+    EXPECT_EQ(valid, c.Valid) << (c.Setting ? c.Setting : "(not set)");
+  }
+  EXPECT_EQ(plat::Wait_Ms_From("7", 250), 7) << "no flag asked for";
 }
 
 }  // namespace
