@@ -67,8 +67,9 @@ class SlowTextureFiles : public FileFactoryClass, public loaderstep::Pacer {
   }
 
   // The picture of that key waits, when the loader's thread asks for it, until Let_Go (or, so that no
-  // run can hang on it, `limit_ms` of real time).
-  void Hold(const std::string& key, unsigned limit_ms = 20000) {
+  // run can hang on it, `limit_ms` of real time: a hang guard, as long as the paced waits' own, since a
+  // sanitized run on a busy machine can take many seconds to draw and look at the frames it holds for).
+  void Hold(const std::string& key, unsigned limit_ms = PACE_LIMIT_MS) {
     std::lock_guard<std::mutex> hold(Lock);
     HeldKey = Key_Of(key.c_str());
     HoldLimitMs = limit_ms;

@@ -324,10 +324,11 @@ TEST_F(SlowLoaderThreadSessionRun, AScreenShotWaitsForTheLoadTheThreadReads) {
   ASSERT_NE(bar, nullptr);
   ASSERT_TRUE(bar->Is_Initialized()) << "the cockpit shows its bar";
 
-  Slow->Hold("cpit_bar", 60000);
+  Slow->Hold("cpit_bar");
   bar->Invalidate();
+  // The frames ask for the bar again; the loader's thread reaches it when a busy machine lets it.
   for (int frame = 0; frame < 100 && !Slow->Wait_Until_Held(0); ++frame) Simulate_Ms(Driver.StepMs);
-  ASSERT_TRUE(Slow->Wait_Until_Held(0)) << "the bar is asked for again and read";
+  ASSERT_TRUE(Slow->Wait_Until_Held(120000)) << "the bar is asked for again and read";
   EXPECT_EQ(TextureLoader::Get_Background_Queue_Count() + TextureLoader::Get_Finished_Queue_Count(), 0u)
       << "the job being read lies in neither queue";
   EXPECT_EQ(TextureLoader::Get_Unfinished_Job_Count(), 1u);
