@@ -60,7 +60,7 @@ TEST(PlatformClock, RealClockMovesForward) {
   const uint32_t b = plat::timeGetTime();
   const auto seen = duration_cast<milliseconds>(steady_clock::now() - before).count();
   EXPECT_GE(b - a, 15u);
-  EXPECT_LE(b - a, static_cast<uint32_t>(seen) + 1u);
+  EXPECT_LE(b - a, static_cast<uint32_t>(seen) + 2u);  // both clocks' readings cut to whole milliseconds
 }
 
 // A wait's setting: a whole number of milliseconds from 1 to 600,000; anything else gives the caller's
