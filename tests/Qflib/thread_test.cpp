@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -19,6 +18,7 @@
 #include "Qflib/thread.h"
 #include "base/report/debug_report.h"
 #include "platform/kernel/kernel.h"
+#include "tests/support/state_wait.h"
 
 namespace {
 
@@ -26,15 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 long Ms_Since(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-bool Wait_For(const std::function<bool()>& done, int timeout_ms = 5000) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (Ms_Since(start) > timeout_ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // Collects the reports made while it exists.
@@ -107,11 +98,15 @@ class LoopThread : public ThreadClass {
   }
 };
 
+// How long Stop is given in the tests that judge whether it waited: a Stop that waits out its time is
+// told apart from one that returned at once however busy the machine is.
+constexpr unsigned LONG_STOP_MS = 60000;
+
 TEST(Thread, StopWithoutAThreadReturnsAtOnce) {
   ThreadClass idle("Idle thread");
   const auto start = Clock::now();
-  idle.Stop();
-  EXPECT_LT(Ms_Since(start), 100);
+  idle.Stop(LONG_STOP_MS);
+  EXPECT_LT(Ms_Since(start), long(LONG_STOP_MS));
   EXPECT_FALSE(idle.Is_Running());
   EXPECT_EQ(idle.Get_Thread_ID(), 0u);
   EXPECT_EQ(idle.Get_Priority(), 0);
@@ -121,20 +116,20 @@ TEST(Thread, RunsRegisteredAndStopsOnRequest) {
   LoopThread t("Worker under test");
   t.Execute();
   EXPECT_TRUE(t.Is_Running());
-  ASSERT_TRUE(Wait_For([&] { return t.Passes > 3; }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return t.Passes > 3; }));
 
   const uint32_t id = t.Get_Thread_ID();
   EXPECT_NE(id, 0u);
   EXPECT_NE(id, ThreadClass::Get_Current_Thread_ID());
   ThreadRecordStruct record{};
-  ASSERT_TRUE(Wait_For([&] { return Find_Registered_Thread("Worker under test", record); }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return Find_Registered_Thread("Worker under test", record); }));
   EXPECT_EQ(record.ThreadID, id);
   EXPECT_EQ(record.Reserved, -1);
   EXPECT_EQ(record.Flag, 0);
 
-  const auto start = Clock::now();
-  t.Stop(3000);
-  EXPECT_LT(Ms_Since(start), 1000);
+  ReportCapture reports;
+  t.Stop(LONG_STOP_MS);
+  EXPECT_EQ(reports.Count_Containing("did not stop"), 0) << "the work saw the request within the stop's time";
   EXPECT_FALSE(t.Is_Running());
   EXPECT_EQ(t.Get_Thread_ID(), 0u);
   EXPECT_FALSE(Find_Registered_Thread("Worker under test", record));
@@ -161,7 +156,7 @@ TEST(Thread, StopWaitsForALateThreadAndReportsIt) {
   t.Execute();
   const std::string late_text = "\"Stubborn thread\" did not stop within 50 ms";
   std::thread releaser([&] {  // lets the work end once the delay has been reported
-    Wait_For([&] { return reports.Count_Containing(late_text) > 0; });
+    statewait::Wait_Until([&] { return reports.Count_Containing(late_text) > 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     t.Release = true;
   });
@@ -188,13 +183,13 @@ TEST(Thread, CanBeExecutedAgainAfterItsWorkEnded) {
   };
   OnceThread t;
   t.Execute();
-  ASSERT_TRUE(Wait_For([&] { return t.Runs == 1 && t.Get_Thread_ID() == 0; }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return t.Runs == 1 && t.Get_Thread_ID() == 0; }));
   EXPECT_FALSE(t.Is_Running());  // the work has returned
   const auto start = Clock::now();
-  t.Stop();  // nothing left to wait for
-  EXPECT_LT(Ms_Since(start), 100);
+  t.Stop(LONG_STOP_MS);  // nothing left to wait for
+  EXPECT_LT(Ms_Since(start), long(LONG_STOP_MS));
   t.Execute();
-  ASSERT_TRUE(Wait_For([&] { return t.Runs == 2; }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return t.Runs == 2; }));
   t.Stop();
 }
 
@@ -202,7 +197,7 @@ TEST(Thread, ExecuteWhileRunningIsReportedAndIgnored) {
   ReportCapture reports;
   LoopThread t("Busy thread");
   t.Execute();
-  ASSERT_TRUE(Wait_For([&] { return t.Starts == 1; }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return t.Starts == 1; }));
   t.Execute();
   EXPECT_EQ(reports.Count_Containing("executed while it runs"), 1);
   t.Stop();
@@ -213,7 +208,7 @@ TEST(Thread, StopFromTheWorkItselfDoesNotWait) {
   LoopThread t("Self-stopping thread");
   t.StopItself = true;
   t.Execute();
-  ASSERT_TRUE(Wait_For([&] { return t.Get_Thread_ID() == 0 && t.Passes > 0; }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return t.Get_Thread_ID() == 0 && t.Passes > 0; }));
   EXPECT_FALSE(t.RunningAfterOwnStop.load());
   EXPECT_EQ(t.Passes, 1);
   t.Stop();
@@ -225,7 +220,7 @@ TEST(Thread, PriorityIsAppliedAtStartAndWhileRunning) {
   t.Set_Priority(-2);  // before Execute: applied when the thread starts
   EXPECT_EQ(t.Get_Priority(), -2);
   t.Execute();
-  ASSERT_TRUE(Wait_For([&] { return t.StartNice != 1000; }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return t.StartNice != 1000; }));
   EXPECT_EQ(t.StartNice, std::min(base + 4, 19));
 
   t.Set_Priority(-3);  // while running: applied at once

@@ -19,9 +19,9 @@
 // thread that waits there counts as settled.
 
 #include <chrono>
-#include <thread>
 
 #include "engine/device/textureloader.h"
+#include "tests/support/state_wait.h"
 
 namespace loaderstep {
 
@@ -53,16 +53,9 @@ inline bool Settled() {
   return All_Read() || (pacer != nullptr && pacer->Loader_Parked());
 }
 
-// Waits in real time, the manual clock standing, until Settled; false after `limit_ms` (a thread that
-// reads nothing: the caller reports it).
-inline bool Wait_Until_Settled(unsigned limit_ms = 120000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
-  while (!Settled()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
+// Waits in real time, the manual clock standing, until Settled; false after the hang guard's two
+// minutes (a thread that reads nothing: the caller reports it).
+inline bool Wait_Until_Settled() { return statewait::Wait_Until(Settled, std::chrono::microseconds(200)); }
 
 inline bool Textures_In() { return TextureLoader::Get_Unfinished_Job_Count() == 0; }
 

@@ -7,21 +7,16 @@
 // tear it down. The wait is in real time (the tests' manual clock does not move the device's threads).
 
 #include <chrono>
-#include <thread>
 
 #include "platform/audio/sound_system.h"
+#include "tests/support/state_wait.h"
 
 namespace soundtest {
 
 // True once no opening or closing of the device is left running; false when one still runs after the
 // hang guard's two minutes.
 inline bool Wait_For_Device_Threads() {
-  const auto start = std::chrono::steady_clock::now();
-  while (plat::audio::Device_Threads_Waiting() > 0) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::minutes(2)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return statewait::Wait_Until([] { return plat::audio::Device_Threads_Waiting() == 0; }, std::chrono::milliseconds(5));
 }
 
 }  // namespace soundtest

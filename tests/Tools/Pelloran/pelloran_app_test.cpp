@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -24,6 +23,7 @@
 #include "Tools/Pelloran/pelloran_app.h"
 #include "platform/window/window.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -126,16 +126,6 @@ class FakeOpener : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  // Waits in real time, two minutes at most, until `done` holds: the opener may still be starting when
-  // the program stops waiting for it.
-  static bool Wait_For(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
   TempFolder Folder;
   std::string Log, PreviousPath;
   std::optional<std::string> PreviousWait;
@@ -180,7 +170,7 @@ TEST_F(FakeOpener, AnOpenerThatKeepsRunningIsNotWaitedFor) {
   EXPECT_TRUE(reports.Contains("after 1000 ms; the program ends without waiting for it"));
   // The opener goes on by itself; it takes the page as its one argument.
   pid_t opener = 0;
-  EXPECT_TRUE(Wait_For([&] {
+  EXPECT_TRUE(statewait::Wait_Until([&] {
     std::ifstream pid_in(pid_file);
     return static_cast<bool>(pid_in >> opener) && opener > 0;
   })) << "the opener never started";

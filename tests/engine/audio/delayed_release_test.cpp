@@ -10,6 +10,7 @@
 #include "Qflib/stopwatch.h"
 #include "engine/audio/delayed_release.h"
 #include "platform/kernel/kernel.h"
+#include "tests/support/state_wait.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ class Tracked : public RefCountedClass {
 void One_Pass() {
   const int before = Delayed_Release_Passes();
   Delayed_Release_Wake_For_Test();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (Delayed_Release_Passes() == before && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_GT(Delayed_Release_Passes(), before);
+  ASSERT_TRUE(statewait::Wait_Until([&] { return Delayed_Release_Passes() > before; }));
 }
 
 class DelayedReleaseThread : public ::testing::Test {
@@ -103,10 +101,10 @@ TEST_F(DelayedReleaseThread, WorkerWakesOnItsOwn) {
   const int before = Delayed_Release_Passes();
   Release_Later(new Tracked, 0);
   const auto start = std::chrono::steady_clock::now();
-  while (Delayed_Release_Passes() == before && std::chrono::steady_clock::now() - start < std::chrono::minutes(2))
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool woke = statewait::Wait_Until([&] { return Delayed_Release_Passes() != before; },
+                                         std::chrono::milliseconds(10));
   const auto waited = std::chrono::steady_clock::now() - start;
-  ASSERT_NE(Delayed_Release_Passes(), before) << "the worker never woke by itself";
+  ASSERT_TRUE(woke) << "the worker never woke by itself";
   EXPECT_GE(waited, std::chrono::milliseconds(1900));
   EXPECT_EQ(Release_Due_Objects(), 1);
   EXPECT_EQ(Destroyed, 1);

@@ -16,6 +16,7 @@
 #include "tests/support/sound_device_threads.h"
 #include "tests/platform/audio/wave_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/state_wait.h"
 
 using namespace plat::audio;
 using namespace wavetest;
@@ -51,16 +52,6 @@ class Output {
   bool Opened = false;
 };
 
-template <class F>
-bool Wait_Until(F done, int timeout_ms = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 HSAMPLE Tone_Sample(Output& out, int ms, int channels = 1, double amplitude = 0.5) {
   const std::string image = Pcm16_Wave(channels, 22050, Sine(22050 * ms / 1000, channels, 22050, 440.0, amplitude));
   HSAMPLE s = Allocate_Sample_Handle(out.Driver);
@@ -71,7 +62,7 @@ HSAMPLE Tone_Sample(Output& out, int ms, int channels = 1, double amplitude = 0.
 
 void Play_To_End(HSAMPLE s) {
   Start_Sample(s);
-  ASSERT_TRUE(Wait_Until([&] { return Sample_Status(s) == 0; }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return Sample_Status(s) == 0; }));
 }
 
 }  // namespace
@@ -160,7 +151,7 @@ TEST(SoundSystem, PositionsStopResumeAndEnd) {
   EXPECT_EQ(current, 900);
   Resume_Sample(s);
   // Forever: the pass wraps round and the position starts again near 0.
-  ASSERT_TRUE(Wait_Until([&] {
+  ASSERT_TRUE(statewait::Wait_Until([&] {
     Sample_Ms_Position(s, nullptr, &current);
     return current < 500;
   }));
@@ -261,7 +252,7 @@ TEST(SoundSystemThread, Mp3StreamReadsThroughTheCallbacksOnTheServiceThread) {
   Pause_Stream(st, 1);
   EXPECT_EQ(Stream_Status(st), 2);
   Pause_Stream(st, 0);
-  ASSERT_TRUE(Wait_Until([&] { return Stream_Status(st) == 0; }));
+  ASSERT_TRUE(statewait::Wait_Until([&] { return Stream_Status(st) == 0; }));
   EXPECT_GT(BackgroundReads.load(), 0);  // the stream was fed by the service thread
   Close_Stream(st);
   EXPECT_EQ(OpenFiles.load(), 0);
