@@ -234,8 +234,8 @@ struct BufCommon {
   uint32_t GlBuf = 0;
   UINT GlSize = 0;
   bool Locked = false;
-  UINT LockOff = 0, LockSize = 0;
-  DWORD LockFlags = 0;
+  UINT LockOff = 0, LockSize = 0;  // what the open locks cover together
+  DWORD LockFlags = 0;              // theirs: read-only only while every open lock is
   uint32_t Id = 0;
 };
 

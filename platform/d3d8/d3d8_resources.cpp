@@ -284,11 +284,13 @@ HRESULT BufferImpl<I, RT>::Lock(UINT off, UINT size, BYTE** pp, DWORD flags) {
   if (dev && dev->Back() && !(flags & D3DLOCK_READONLY) && size > 0)
     dev->Back()->Buffer_Changing(B, off, size, (flags & D3DLOCK_DISCARD) != 0);
   if (B.Locked) {
-    // A second lock before the unlock widens the range to upload.
+    // A second lock before the unlock widens the range to upload. The nest is read-only only while
+    // every lock in it is: one lock for writing makes the unlock send the bytes.
     const UINT lo = std::min(B.LockOff, off), hi = std::max(B.LockOff + B.LockSize, off + size);
     B.LockOff = lo;
     B.LockSize = hi - lo;
-    B.LockFlags |= flags;
+    const DWORD read_only = B.LockFlags & flags & D3DLOCK_READONLY;
+    B.LockFlags = ((B.LockFlags | flags) & ~DWORD(D3DLOCK_READONLY)) | read_only;
   } else {
     B.Locked = true;
     B.LockOff = off;

@@ -432,6 +432,10 @@ void Cube_Strip(IDirect3DDevice8* dev, float x0, float x1) {
 //   the strip is drawn.
 // - A texture and a cube texture sampled by held draws, then written through their locks: the
 //   strips show the pixels they had when they were drawn.
+// - A managed vertex buffer locked read-only and for writing at once (either lock first), written
+//   through the lock for writing and unlocked before the layer draws it: the strip shows each frame's
+//   new bytes. A new buffer read by a held draw while it is locked read-only and for writing, then
+//   written: as above, the draw shows the bytes it read.
 TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
   IDirect3DTexture8* mip = nullptr;
   // The render target textures drawn into, their system memory sources, the surface drawn into,
@@ -558,9 +562,10 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
   };
   // A layer whose held draw reads a new vertex buffer of the default pool (or, `indices`, a new index
   // buffer) never written yet, which is then written with a quad over the whole target through a lock
-  // that opens after the draw (`open_before`: before it, and written after it): the draw is drawn
+  // that opens after the draw (`open_before`: before it, and written after it; `read_only_too`: with a
+  // read-only lock of the buffer opened first, which the one unlock ends as well): the draw is drawn
   // with the bytes it read, the zeros of a new buffer, which draw nothing.
-  const auto write_after_held_read = [&](bool indices, bool open_before) {
+  const auto write_after_held_read = [&](bool indices, bool open_before, bool read_only_too = false) {
     Begin_Layer();
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
     dev->SetTexture(0, nullptr);
@@ -582,6 +587,10 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
       dev->SetIndices(ib, 0);
     }
     if (open_before) {
+      if (read_only_too) {
+        BYTE* read = nullptr;
+        EXPECT_EQ(indices ? ib->Lock(0, 0, &read, D3DLOCK_READONLY) : vb->Lock(0, 0, &read, D3DLOCK_READONLY), D3D_OK);
+      }
       EXPECT_EQ(indices ? ib->Lock(0, 0, &p, 0) : vb->Lock(0, 0, &p, 0), D3D_OK);
     }
     dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
@@ -605,6 +614,51 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
     vb->Release();
     if (ib != nullptr) ib->Release();
     return Read();
+  };
+  // A managed vertex buffer with a strip over the middle, and the colour a frame writes into it.
+  IDirect3DVertexBuffer8* strip = nullptr;
+  const auto strip_colour = [](int frame) { return 0xFF000000u | uint32_t(0x40 + 0x30 * (frame % 4)); };
+  const auto make_strip = [&] {
+    ASSERT_EQ(dev->CreateVertexBuffer(4 * sizeof(VtxC), D3DUSAGE_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE,
+                                      D3DPOOL_MANAGED, &strip),
+              D3D_OK);
+    owned.push_back(strip);
+    BYTE* p = nullptr;
+    ASSERT_EQ(strip->Lock(0, 0, &p, 0), D3D_OK);
+    const VtxC red[4] = {{-.5f, 1, .5f, 0xFFFF0000}, {.5f, 1, .5f, 0xFFFF0000}, {-.5f, -1, .5f, 0xFFFF0000},
+                         {.5f, -1, .5f, 0xFFFF0000}};
+    std::memcpy(p, red, sizeof(red));
+    ASSERT_EQ(strip->Unlock(), D3D_OK);
+  };
+  // The strip locked read-only and for writing at once (`read_only_first`: the read-only lock opened
+  // first), written with a frame's colour through the lock for writing and unlocked (one unlock ends
+  // both), then drawn in the layer.
+  const auto write_under_two_locks = [&](int frame, bool read_only_first) {
+    BYTE *read = nullptr, *write = nullptr;
+    for (bool read_only : {read_only_first, !read_only_first})
+      EXPECT_EQ(strip->Lock(0, 0, read_only ? &read : &write, read_only ? D3DLOCK_READONLY : 0), D3D_OK);
+    if (write != nullptr)
+      for (int v = 0; v < 4; ++v) {
+        const D3DCOLOR c = strip_colour(frame);
+        std::memcpy(write + v * sizeof(VtxC) + offsetof(VtxC, c), &c, sizeof(c));
+      }
+    EXPECT_EQ(strip->Unlock(), D3D_OK);
+    Begin_Layer();
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF202020, 1.0f, 0);
+    dev->SetTexture(0, nullptr);
+    dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    dev->SetStreamSource(0, strip, sizeof(VtxC));
+    EXPECT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    dev->SetStreamSource(0, nullptr, 0);
+    End_Layer();
+    return Read();
+  };
+  // The strip shows the colour frame `frame` wrote.
+  const auto strip_shows_colour_of = [strip_colour](int frame) {
+    return [=](const Picture& picture) {
+      const uint32_t middle = picture[size_t(kH / 2) * kW + kW / 2];
+      EXPECT_TRUE(Near(middle, strip_colour(frame), 0)) << std::hex << middle;
+    };
   };
   // What the eye sees: nothing but the layer's clear.
   const auto shows_only_the_clear = [](const Picture& picture) {
@@ -846,6 +900,15 @@ TEST_F(GLLayerTest, ScenesDrawnWithTheReuseOnOrOffAreThoseDrawnWithNoLayer) {
            EXPECT_TRUE(Near(at, new_pixels(3), 0)) << "x " << x << ": " << std::hex << at;
          }
        }},
+      {"a managed vertex buffer locked read-only, then for writing, written and unlocked before it is drawn",
+       D3DSWAPEFFECT_DISCARD, 5, make_strip, [&](int frame) { return write_under_two_locks(frame, true); },
+       strip_shows_colour_of(4)},
+      {"a managed vertex buffer locked for writing, then read-only, written and unlocked before it is drawn",
+       D3DSWAPEFFECT_DISCARD, 5, make_strip, [&](int frame) { return write_under_two_locks(frame, false); },
+       strip_shows_colour_of(4)},
+      {"a new vertex buffer locked read-only and for writing, read by a held draw, then written",
+       D3DSWAPEFFECT_DISCARD, 3, nullptr, [&](int) { return write_after_held_read(false, true, true); },
+       shows_only_the_clear},
   };
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.What);
