@@ -254,7 +254,8 @@ void CordCon::Reset_Channel(CordChannel* channel, int64_t now_s) {
 
 bool CordCon::Grow_Channels(uint32_t index) {
   if (index >= static_cast<uint32_t>(MAX_CHANNELS)) return false;
-  const size_t added = Channels_To_Add(Channels.size(), index);
+  // By eights, but never past MAX_CHANNELS (openc adds its channels two at a time).
+  const size_t added = std::min(Channels_To_Add(Channels.size(), index), size_t(MAX_CHANNELS) - Channels.size());
   if (added == 0) return true;
   const int cost = static_cast<int>(added) * CHANNEL_COST;
   if (!Can_Hold(cost)) return false;
@@ -272,8 +273,11 @@ const CordChannel* CordCon::Peek_Channel(int index) const {
 int CordCon::openc(int kind, int priority) {
   const int parity = IsServer ? 0 : 1;
   for (;;) {
+    // Only indexes the peer takes: a datagram naming a channel at or above MAX_CHANNELS is refused whole,
+    // with the acknowledgements it carries.
+    const size_t usable = std::min(Channels.size(), size_t(MAX_CHANNELS));
     CordChannel* best = nullptr;
-    for (size_t i = 1; i < Channels.size(); ++i) {
+    for (size_t i = 1; i < usable; ++i) {
       CordChannel* c = Channels[i];
       if (static_cast<int>(i % 2) != parity || c->Kind != 0) continue;
       if (best == nullptr || c->LastActive < best->LastActive) best = c;
@@ -288,7 +292,14 @@ int CordCon::openc(int kind, int priority) {
       ++OpenChannelCount;
       return best->Index;
     }
-    for (int i = 0; i < 2; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
+    // Two more channels, one of each side's, as long as the peer takes their indexes.
+    const int added = std::min(2, MAX_CHANNELS - static_cast<int>(Channels.size()));
+    if (added <= 0) {
+      DEBUG_WARN("UDP", "connection %u has no free channel below %d (%d are open): no channel is opened",
+                 ConnectionNumber, MAX_CHANNELS, OpenChannelCount);
+      return -1;
+    }
+    for (int i = 0; i < added; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
   }
 }
 

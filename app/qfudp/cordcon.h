@@ -4,6 +4,8 @@
 // Channels: numbered, each with a kind (3 reliable ordered, 4 unreliable newest-only, 1 unreliable,
 // 5 channel 0, 0 free) and a priority. A client opens odd indexes, a server even ones; channel 0 carries
 // only empty messages (acknowledgement carriers and keep-alives) and the close message "CLOSE".
+// openc opens only indexes below MAX_CHANNELS, the ones a peer takes: when all of its side's are in
+// use it opens none, with a report, and answers -1 (a write on it is refused).
 // Messages of up to 32767 bytes (the largest length a piece can name; 256 pieces would allow 51200)
 // are cut into pieces of 200 bytes, packed with the pieces of other
 // channels into datagrams of under 500 bytes (cordwire.h), resent when not acknowledged within

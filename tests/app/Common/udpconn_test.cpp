@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -240,6 +241,38 @@ TEST_F(UDPConnectionTest, AServerFloodingBehindGapsLosesTheConnection) {
   EXPECT_EQ(Connection->Get_Packet(), nullptr);
   EXPECT_FALSE(Connection->Is_Connected());
   EXPECT_EQ(Connection->Peek_Cord(), nullptr);
+}
+
+// A burst of messages each on a channel of its own (closed after it), more than the channels a server
+// takes: the client opens only channels the server takes, so every datagram it sends is taken and every
+// message it sent arrives; a message it finds no channel for is refused, with a report.
+TEST_F(UDPConnectionTest, ABurstOnChannelsOfTheirOwnStaysWithinTheChannelsTheServerTakes) {
+  Open();
+  CordCon* cord = Connection->Peek_Cord();
+  ReportCapture reports;
+  int sent = 0;
+  int refused = 0;
+  for (int32_t channel = 1; channel <= 600; ++channel)
+    (Connection->Send_Raw_Packet(Raw(20, channel, true, true).get()) ? sent : refused) += 1;
+  std::vector<std::vector<uint8_t>> got;
+  for (int i = 0; i < 400 && (got.size() < size_t(sent) || cord->Queued_Message_Count() > 0); ++i) {
+    Pump(1);
+    for (std::vector<uint8_t>& m : Server_Reads()) got.push_back(std::move(m));
+  }
+  const int client_sent = cord->Get_Datagrams_Sent();
+  Manager->Pump();
+  std::printf("%d messages sent, %d refused, %zu arrived; %d datagrams sent, %d taken; %d channels open\n", sent,
+              refused, got.size(), client_sent, Server->Get_Statistics().DatagramsReceived,
+              cord->Get_Open_Channel_Count());
+  EXPECT_FALSE(reports.Contains("Packet failed validation"));
+  EXPECT_EQ(Server->Get_Statistics().DatagramsReceived, client_sent) << "every datagram is taken";
+  EXPECT_EQ(got.size(), size_t(sent)) << "every message sent arrives";
+  // The client's channels are the odd ones below the bound, the default channel among them.
+  EXPECT_EQ(sent, CordCon::MAX_CHANNELS / 2 - 1);
+  EXPECT_EQ(refused, 600 - sent);
+  EXPECT_TRUE(reports.Contains("no free channel"));
+  EXPECT_TRUE(reports.Has("ASSERTION FAILED: open_ok"));
+  EXPECT_TRUE(Connection->Is_Connected());
 }
 
 // A peer that never answers: the waiting connect steps on until the handshake, begun by its first step,

@@ -1209,6 +1209,62 @@ TEST_F(CordPairTest, WithoutASocketNothingIsSentOrRead) {
   EXPECT_TRUE(reports.Contains("Udp_ == NULL"));
 }
 
+// A datagram of the server's in the clear (the connection's key is 0), as Plain_Datagram builds the
+// client's.
+Bytes Server_Plain_Datagram(uint16_t datagram_sequence, const std::vector<PlainPiece>& pieces) {
+  Bytes d = Plain_Datagram(datagram_sequence, pieces);
+  d[0] = cord::KIND_DATA_FROM_SERVER;
+  cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+  return d;
+}
+
+// The channels a connection opens are those its peer takes (below MAX_CHANNELS), also once the peer has
+// made it add channels by eights past an odd number openc left: the open past the last one is refused
+// with a report, and what is written on it is refused too.
+TEST_F(CordPairTest, ChannelsAreOpenedOnlyWhereThePeerTakesThem) {
+  struct Case {
+    const char* Name;
+    int OpenFirst;            // channels opened before the peer's datagram
+    uint32_t PeerChannel;     // the channel the peer's datagram names (0: none)
+  };
+  const Case cases[] = {
+      {"a client opening channel after channel", 0, 0},
+      {"a client with 33 channels open whose peer names channel 1023", 33, 1023},
+  };
+  for (const Case& c : cases) {
+    Make(0);
+    for (int i = 0; i < c.OpenFirst; ++i) ASSERT_GT(Client->openc(3, 0), 0);
+    uint16_t n = 0;
+    if (c.PeerChannel != 0) {
+      Bytes d = Server_Plain_Datagram(n++, {{0, c.PeerChannel, 0, 1}});
+      ASSERT_TRUE(Client->handlePacket(d.data(), static_cast<int>(d.size())));
+      Client->pump(Now());  // the channel the peer's piece made active is free again
+    }
+    ReportCapture reports;
+    int opened = c.OpenFirst;
+    int highest = 0;
+    int refused = 0;
+    for (int i = 0; i < 600; ++i) {
+      const int index = Client->openc(3, 0);
+      if (index < 0) {
+        ++refused;
+        const uint8_t byte = 1;
+        EXPECT_FALSE(Client->write(index, 1, &byte, 0)) << c.Name;
+        continue;
+      }
+      ++opened;
+      highest = std::max(highest, index);
+    }
+    std::printf("%s: %d opened, the highest index %d, %d refused; %d channels\n", c.Name, opened, highest, refused,
+                Client->Get_Channel_Count());
+    EXPECT_LT(highest, CordCon::MAX_CHANNELS) << c.Name;
+    EXPECT_LE(Client->Get_Channel_Count(), CordCon::MAX_CHANNELS) << c.Name;
+    EXPECT_EQ(opened, CordCon::MAX_CHANNELS / 2) << c.Name << ": every odd index below the bound";
+    EXPECT_TRUE(reports.Contains("no free channel")) << c.Name;
+    EXPECT_FALSE(Client->Is_Closed()) << c.Name;
+  }
+}
+
 }  // namespace
 
 // What a connection owes its peer is what its channels in use carry: the acknowledgements and resend
