@@ -9,7 +9,8 @@
 //                the keyed connection, it is ciphered with the connection's key and its own
 //                sequence number, so that it passes the checks a stranger cannot and reaches the
 //                acknowledgements, pieces, gaps and closing of the connections.
-// The connections live for the whole run, as a server's do, so state carries from input to input; a
+// The connections live for the whole run, as a server's do, so state carries from input to input; each
+// opens one channel when it is made, as a server does for its session, and never closes it; a
 // connection that has closed (the peer closed it, or broke its bounds and lost it) is made anew.
 // Properties: a handshake datagram that reads writes back to bytes that read to the same values; a
 // data datagram that parses has pieces and entries inside its bytes, and its payloads cover the
@@ -19,8 +20,9 @@
 // messages waiting behind missing numbers (with the channels the peer added) within their bounds, the
 // last at every step of a datagram, not only once it is applied; a connection lost for passing that
 // bound holds nothing more than its channel 0 and sends nothing after its last datagram; what a
-// connection counts as owed to the peer is what its channels in use carry; a datagram built as a peer
-// builds it deciphers to bytes whose checksum holds.
+// connection counts as owed to the peer is what its channels in use carry; the channels it counts as
+// open are the one it opened (none once lost), whatever channels the peer's pieces make active; a
+// datagram built as a peer builds it deciphers to bytes whose checksum holds.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
 
@@ -52,6 +54,9 @@ void Round_Trip(const uint8_t* data, int size, Reader read, Writer write) {
 
 int Quiet(int, const char*) { return 0; }
 
+// The channel each connection opens when it is made (a server's first).
+constexpr int OPENED_CHANNEL = 2;
+
 CordCon& Receiver(bool keyed) {
   static UDPSocketClass socket;  // never bound: nothing is sent
   // The channel pool outlives the connections that give their channels back to it at exit.
@@ -59,16 +64,25 @@ CordCon& Receiver(bool keyed) {
   static std::unique_ptr<CordCon> plain;
   static std::unique_ptr<CordCon> ciphered;
   std::unique_ptr<CordCon>& receiver = keyed ? ciphered : plain;
-  if (receiver == nullptr || receiver->Is_Closed())
+  if (receiver == nullptr || receiver->Is_Closed()) {
     receiver = std::make_unique<CordCon>(0x7F000001, 3755, 0x4242, 1, true, &socket, 0x4000,
                                          keyed ? 0x0807060504030201ull : 0);
+    if (receiver->openc(3, 0) != OPENED_CHANNEL) Broken();
+  }
   return *receiver;
+}
+
+// What the connection counts against its own figures: the channels open (the one it opened, until it
+// is lost).
+void Check_Counts(const CordCon& receiver) {
+  if (receiver.Get_Open_Channel_Count() != (receiver.Is_Lost() ? 0 : 1)) Broken();
 }
 
 void Apply(CordCon& receiver, const uint8_t* data, int size) {
   if (size <= 0 || size > cord::MAX_DATAGRAM) return;
   std::vector<uint8_t> copy(data, data + size);
   if (!receiver.handlePacket(copy.data(), size) && std::memcmp(copy.data(), data, size_t(size)) != 0) Broken();
+  Check_Counts(receiver);
   uint8_t buffer[1000];
   for (int i = 0; i < 64; ++i) {
     int channel = -1;
@@ -92,6 +106,7 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
     Broken();
   // The connection answers: what it owes goes out (to a socket that sends nowhere).
   receiver.pump(cord::Now_Ms());
+  Check_Counts(receiver);
   if (receiver.Get_Acks_Pending() < 0 || receiver.Get_Resend_Requests_Pending() < 0) Broken();
   // What it counts as owed is what its channels in use carry (only those send it); a free channel,
   // never active or freed, carries nothing.
@@ -109,6 +124,7 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
     const int sent = receiver.Get_Datagrams_Sent();
     receiver.pump(cord::Now_Ms());
     if (receiver.Get_Datagrams_Sent() != sent) Broken();
+    Check_Counts(receiver);
   }
 }
 

@@ -288,6 +288,7 @@ int CordCon::openc(int kind, int priority) {
       best->Kind = kind;
       best->Priority = priority;
       best->ClosePending = false;
+      best->Opened = true;
       ActiveChannels.push_back(best);
       ++OpenChannelCount;
       return best->Index;
@@ -1122,7 +1123,9 @@ bool CordCon::pump(int64_t now_ms) {
       Drop_Owed(c);
       Forget_Received(c);
       ActiveChannels.erase(ActiveChannels.begin() + static_cast<long>(i));
-      --OpenChannelCount;
+      // Only a channel openc opened counts: a peer's piece on a free channel makes it active, not open.
+      if (c->Opened) --OpenChannelCount;
+      c->Opened = false;
     } else {
       ++i;
     }

@@ -5,7 +5,9 @@
 // 5 channel 0, 0 free) and a priority. A client opens odd indexes, a server even ones; channel 0 carries
 // only empty messages (acknowledgement carriers and keep-alives) and the close message "CLOSE".
 // openc opens only indexes below MAX_CHANNELS, the ones a peer takes: when all of its side's are in
-// use it opens none, with a report, and answers -1 (a write on it is refused).
+// use it opens none, with a report, and answers -1 (a write on it is refused). OpenChannelCount is
+// the channels openc opened and not yet freed; a peer's piece on a free channel makes that channel
+// active (and freed again once drained) without opening it.
 // Messages of up to 32767 bytes (the largest length a piece can name; 256 pieces would allow 51200)
 // are cut into pieces of 200 bytes, packed with the pieces of other
 // channels into datagrams of under 500 bytes (cordwire.h), resent when not acknowledged within
@@ -145,6 +147,8 @@ struct CordChannel {
   std::bitset<RESEND_SLOTS> Requested;  // slot of each number in ResendRequestList
   int Index = 0;
   bool ClosePending = true;
+  // Opened by openc and not yet freed (a peer's piece on a free channel makes it active, not opened).
+  bool Opened = false;
 };
 
 class FlowControlClass {

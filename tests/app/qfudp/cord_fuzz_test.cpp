@@ -104,6 +104,10 @@ std::map<std::string, Bytes> Make_Cord_Seeds() {
                                                                 {60, 13, 2, UNRELIABLE | FIRST, 0, 60}}));
   // A piece of kind 0, which is a free channel's: refused, it leaves nothing owed to the peer.
   seeds["peer_kind_zero"] = Cord_Seed(1, Peer_Datagram(0, {}, {{10, 2, 0, 0, 0, 10}}));
+  // Pieces on a free channel of the connection's own side (4) and on the one it opened (2): the first is
+  // made active without being opened, and freed, and the count of open channels stays what was opened.
+  seeds["peer_own_channel"] = Cord_Seed(1, Peer_Datagram(0, {}, {{10, 4, 0, RELIABLE | FIRST, 0, 10},
+                                                                 {10, 2, 0, RELIABLE | FIRST, 0, 10}}));
   return seeds;
 }
 

@@ -1260,9 +1260,44 @@ TEST_F(CordPairTest, ChannelsAreOpenedOnlyWhereThePeerTakesThem) {
     EXPECT_LT(highest, CordCon::MAX_CHANNELS) << c.Name;
     EXPECT_LE(Client->Get_Channel_Count(), CordCon::MAX_CHANNELS) << c.Name;
     EXPECT_EQ(opened, CordCon::MAX_CHANNELS / 2) << c.Name << ": every odd index below the bound";
+    EXPECT_EQ(Client->Get_Open_Channel_Count(), opened) << c.Name;
     EXPECT_TRUE(reports.Contains("no free channel")) << c.Name;
     EXPECT_FALSE(Client->Is_Closed()) << c.Name;
   }
+}
+
+// OpenChannelCount is the channels openc opened and not yet freed: a peer's pieces on this side's free
+// channels (never opened, or freed already) make them active for a while, but they were not opened and
+// their freeing takes nothing from the count.
+TEST_F(CordPairTest, TheOpenChannelCountIsTheChannelsOpenedAndNotYetFreed) {
+  Make(0);
+  EXPECT_EQ(Client->openc(3, 0), 1);
+  EXPECT_EQ(Client->openc(3, 0), 3);
+  EXPECT_EQ(Client->openc(4, 0), 5);
+  Client->Close_Channel(3);
+  Client->pump(Now());
+  EXPECT_EQ(Client->Get_Open_Channel_Count(), 2);
+  uint16_t n = 0;
+  for (int round = 0; round < 3; ++round) {
+    // Channel 3 (freed) and 9 (never opened) are the client's; 4 is the server's own.
+    Bytes d = Server_Plain_Datagram(n++, {{10, 3, uint32_t(round), 3}, {10, 9, uint32_t(round), 3}, {10, 4, 0, 1}});
+    ASSERT_TRUE(Client->handlePacket(d.data(), static_cast<int>(d.size())));
+    EXPECT_EQ(Client->Peek_Channel(9)->Kind, 3);
+    Client->pump(Now());
+    From_Client();
+    EXPECT_EQ(Client->Get_Open_Channel_Count(), 2) << "round " << round;
+  }
+  // A channel the peer made active is free again once drained: it may be opened.
+  const int next = Client->openc(3, 0);
+  EXPECT_EQ(next % 2, 1);
+  EXPECT_NE(next, 1);
+  EXPECT_NE(next, 5);
+  EXPECT_EQ(Client->Get_Open_Channel_Count(), 3);
+  Client->Close_Channel(1);
+  Client->Close_Channel(5);
+  Client->Close_Channel(next);
+  Client->pump(Now());
+  EXPECT_EQ(Client->Get_Open_Channel_Count(), 0);
 }
 
 }  // namespace
