@@ -8,7 +8,9 @@
 //                connection number are set to the connections', its checksum is computed and, for
 //                the keyed connection, it is ciphered with the connection's key and its own
 //                sequence number, so that it passes the checks a stranger cannot and reaches the
-//                acknowledgements, pieces, gaps and closing of the connections.
+//                acknowledgements, pieces, gaps and closing of the connections;
+//   bit 1 set    each connection first writes the rest as a message on the channel it opened, so that
+//                the peer's acknowledgements and requests find what it sent.
 // The connections live for the whole run, as a server's do, so state carries from input to input; each
 // opens one channel when it is made, as a server does for its session, and never closes it; a
 // connection that has closed (the peer closed it, or broke its bounds and lost it) is made anew.
@@ -21,7 +23,9 @@
 // last at every step of a datagram, not only once it is applied; a connection lost for passing that
 // bound holds nothing more than its channel 0 and sends nothing after its last datagram; what a
 // connection counts as owed to the peer is what its channels in use carry; the channels it counts as
-// open are the one it opened (none once lost), whatever channels the peer's pieces make active; a
+// open are the one it opened (none once lost), whatever channels the peer's pieces make active; what
+// it counts as waiting for the peer is what its queues and lists of sent pieces hold, within
+// MAX_OUTGOING_BYTES, and the pieces it counts as awaiting acknowledgement are those sent pieces; a
 // datagram built as a peer builds it deciphers to bytes whose checksum holds.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
@@ -73,9 +77,21 @@ CordCon& Receiver(bool keyed) {
 }
 
 // What the connection counts against its own figures: the channels open (the one it opened, until it
-// is lost).
+// is lost) and what waits for the peer (its queues and sent pieces, and the channels openc added).
 void Check_Counts(const CordCon& receiver) {
   if (receiver.Get_Open_Channel_Count() != (receiver.Is_Lost() ? 0 : 1)) Broken();
+  long long waiting = receiver.Get_Opened_Channel_Bytes();
+  int awaited = 0;
+  for (int i = 0; i < receiver.Get_Channel_Count(); ++i) {
+    const CordChannel* channel = receiver.Peek_Channel(i);
+    for (const CordMessage& m : channel->SendQueue) waiting += m.Charge;
+    for (const CordMessage& m : channel->SentList) {
+      waiting += m.Charge;
+      awaited += m.FirstSentTime != 0 ? 1 : 0;
+    }
+  }
+  if (waiting != receiver.Get_Outgoing_Bytes() || awaited != receiver.Get_Awaited_Count()) Broken();
+  if (receiver.Get_Outgoing_Bytes() > CordCon::MAX_OUTGOING_BYTES) Broken();
 }
 
 void Apply(CordCon& receiver, const uint8_t* data, int size) {
@@ -128,6 +144,12 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
   }
 }
 
+// The connection writes the bytes on the channel it opened (refused once it has closed).
+void Write(CordCon& receiver, const uint8_t* data, int size) {
+  receiver.write(OPENED_CHANNEL, size, data, 0);
+  Check_Counts(receiver);
+}
+
 // A data datagram as a peer builds it for the connection: kind, connection number, checksum and cipher.
 void Apply_As_Peer(CordCon& receiver, const uint8_t* data, int size) {
   if (size < cord::MIN_DATAGRAM || size > cord::MAX_DATAGRAM) return;
@@ -153,6 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t input_size) {
   const uint8_t* data = input + 1;
   const size_t size = input_size - 1;
   const int n = static_cast<int>(size);
+  if ((mode & 2) != 0) {
+    Write(Receiver(false), data, n);
+    Write(Receiver(true), data, n);
+  }
   if ((mode & 1) != 0) {
     Apply_As_Peer(Receiver(false), data, n);
     Apply_As_Peer(Receiver(true), data, n);

@@ -108,6 +108,10 @@ std::map<std::string, Bytes> Make_Cord_Seeds() {
   // made active without being opened, and freed, and the count of open channels stays what was opened.
   seeds["peer_own_channel"] = Cord_Seed(1, Peer_Datagram(0, {}, {{10, 4, 0, RELIABLE | FIRST, 0, 10},
                                                                  {10, 2, 0, RELIABLE | FIRST, 0, 10}}));
+  // The connection writes on the channel it opened, and the peer acknowledges one piece, all up to one and
+  // asks for one again: what waits for the peer is taken off as the acknowledgements come.
+  seeds["written_acknowledged"] =
+      Cord_Seed(3, Peer_Datagram(cord::FLAG_ACKS, {{0, 2, 0}, {2, 2, 1}, {1, 2, 2}}, {{0, 0, 3, 5, 0, 0}}));
   return seeds;
 }
 
