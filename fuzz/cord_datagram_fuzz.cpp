@@ -8,8 +8,11 @@
 //                connection number are set to the connections', its checksum is computed and, for
 //                the keyed connection, it is ciphered with the connection's key and its own
 //                sequence number, so that it passes the checks a stranger cannot and reaches the
-//                acknowledgements, pieces, gaps and closing of the connections.
-// The connections live for the whole run, as a server's do, so state carries from input to input; a
+//                acknowledgements, pieces, gaps and closing of the connections;
+//   bit 1 set    each connection first writes the rest as a message on the channel it opened, so that
+//                the peer's acknowledgements and requests find what it sent.
+// The connections live for the whole run, as a server's do, so state carries from input to input; each
+// opens one channel when it is made, as a server does for its session, and never closes it; a
 // connection that has closed (the peer closed it, or broke its bounds and lost it) is made anew.
 // Properties: a handshake datagram that reads writes back to bytes that read to the same values; a
 // data datagram that parses has pieces and entries inside its bytes, and its payloads cover the
@@ -19,8 +22,11 @@
 // messages waiting behind missing numbers (with the channels the peer added) within their bounds, the
 // last at every step of a datagram, not only once it is applied; a connection lost for passing that
 // bound holds nothing more than its channel 0 and sends nothing after its last datagram; what a
-// connection counts as owed to the peer is what its channels in use carry; a datagram built as a peer
-// builds it deciphers to bytes whose checksum holds.
+// connection counts as owed to the peer is what its channels in use carry; the channels it counts as
+// open are the one it opened (none once lost), whatever channels the peer's pieces make active; what
+// it counts as waiting for the peer is what its queues and lists of sent pieces hold, within
+// MAX_OUTGOING_BYTES, and the pieces it counts as awaiting acknowledgement are those sent pieces; a
+// datagram built as a peer builds it deciphers to bytes whose checksum holds.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_qfudp (and what it brings).
 
@@ -52,6 +58,9 @@ void Round_Trip(const uint8_t* data, int size, Reader read, Writer write) {
 
 int Quiet(int, const char*) { return 0; }
 
+// The channel each connection opens when it is made (a server's first).
+constexpr int OPENED_CHANNEL = 2;
+
 CordCon& Receiver(bool keyed) {
   static UDPSocketClass socket;  // never bound: nothing is sent
   // The channel pool outlives the connections that give their channels back to it at exit.
@@ -59,16 +68,37 @@ CordCon& Receiver(bool keyed) {
   static std::unique_ptr<CordCon> plain;
   static std::unique_ptr<CordCon> ciphered;
   std::unique_ptr<CordCon>& receiver = keyed ? ciphered : plain;
-  if (receiver == nullptr || receiver->Is_Closed())
+  if (receiver == nullptr || receiver->Is_Closed()) {
     receiver = std::make_unique<CordCon>(0x7F000001, 3755, 0x4242, 1, true, &socket, 0x4000,
                                          keyed ? 0x0807060504030201ull : 0);
+    if (receiver->openc(3, 0) != OPENED_CHANNEL) Broken();
+  }
   return *receiver;
+}
+
+// What the connection counts against its own figures: the channels open (the one it opened, until it
+// is lost) and what waits for the peer (its queues and sent pieces, and the channels openc added).
+void Check_Counts(const CordCon& receiver) {
+  if (receiver.Get_Open_Channel_Count() != (receiver.Is_Lost() ? 0 : 1)) Broken();
+  long long waiting = receiver.Get_Opened_Channel_Bytes();
+  int awaited = 0;
+  for (int i = 0; i < receiver.Get_Channel_Count(); ++i) {
+    const CordChannel* channel = receiver.Peek_Channel(i);
+    for (const CordMessage& m : channel->SendQueue) waiting += m.Charge;
+    for (const CordMessage& m : channel->SentList) {
+      waiting += m.Charge;
+      awaited += m.FirstSentTime != 0 ? 1 : 0;
+    }
+  }
+  if (waiting != receiver.Get_Outgoing_Bytes() || awaited != receiver.Get_Awaited_Count()) Broken();
+  if (receiver.Get_Outgoing_Bytes() > CordCon::MAX_OUTGOING_BYTES) Broken();
 }
 
 void Apply(CordCon& receiver, const uint8_t* data, int size) {
   if (size <= 0 || size > cord::MAX_DATAGRAM) return;
   std::vector<uint8_t> copy(data, data + size);
   if (!receiver.handlePacket(copy.data(), size) && std::memcmp(copy.data(), data, size_t(size)) != 0) Broken();
+  Check_Counts(receiver);
   uint8_t buffer[1000];
   for (int i = 0; i < 64; ++i) {
     int channel = -1;
@@ -92,6 +122,7 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
     Broken();
   // The connection answers: what it owes goes out (to a socket that sends nowhere).
   receiver.pump(cord::Now_Ms());
+  Check_Counts(receiver);
   if (receiver.Get_Acks_Pending() < 0 || receiver.Get_Resend_Requests_Pending() < 0) Broken();
   // What it counts as owed is what its channels in use carry (only those send it); a free channel,
   // never active or freed, carries nothing.
@@ -109,7 +140,14 @@ void Apply(CordCon& receiver, const uint8_t* data, int size) {
     const int sent = receiver.Get_Datagrams_Sent();
     receiver.pump(cord::Now_Ms());
     if (receiver.Get_Datagrams_Sent() != sent) Broken();
+    Check_Counts(receiver);
   }
+}
+
+// The connection writes the bytes on the channel it opened (refused once it has closed).
+void Write(CordCon& receiver, const uint8_t* data, int size) {
+  receiver.write(OPENED_CHANNEL, size, data, 0);
+  Check_Counts(receiver);
 }
 
 // A data datagram as a peer builds it for the connection: kind, connection number, checksum and cipher.
@@ -137,6 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t input_size) {
   const uint8_t* data = input + 1;
   const size_t size = input_size - 1;
   const int n = static_cast<int>(size);
+  if ((mode & 2) != 0) {
+    Write(Receiver(false), data, n);
+    Write(Receiver(true), data, n);
+  }
   if ((mode & 1) != 0) {
     Apply_As_Peer(Receiver(false), data, n);
     Apply_As_Peer(Receiver(true), data, n);

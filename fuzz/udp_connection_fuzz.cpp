@@ -13,7 +13,9 @@
 //   4 pump      the manager pumps (both ends send and receive)
 // Properties: every message the client hands out names the connection; a null answer that is not a
 // dropped message means nothing complete waits; the statistics answer; the reliable-UDP connection
-// keeps its waiting acknowledgements and requests within their bounds.
+// keeps its waiting acknowledgements and requests within their bounds, and after every record counts as
+// open the channels it opened and has not freed: those a send made active among its free ones (odd,
+// a client's), until they go free again, whatever channels the server's pieces make active.
 //
 // Build: libFuzzer (-fsanitize=fuzzer) with the library app_transports (and what it brings). The
 // tests build it with TESS_FUZZ_IN_TESTS and call Tess_Fuzz_Udp_Connection.
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "app/Common/udpconn.h"
@@ -82,7 +85,36 @@ struct UdpPair {
   CordCon* Server = nullptr;
   int ServerChannel = -1;
   CordMgr* Manager = nullptr;
+  std::set<int> Opened;  // the channels the client's connection opened and has not freed
 };
+
+bool Client_Channel_Free(const CordCon& cord, int index) {
+  const CordChannel* channel = cord.Peek_Channel(index);
+  return channel == nullptr || channel->Kind == 0;
+}
+
+// The client's free channels before a send, and those the send opened.
+std::vector<int> Free_Client_Channels(const CordCon* cord) {
+  std::vector<int> free;
+  if (cord == nullptr) return free;
+  for (int i = 1; i < CordCon::MAX_CHANNELS; i += 2)
+    if (Client_Channel_Free(*cord, i)) free.push_back(i);
+  return free;
+}
+void Note_Opened(UdpPair& p, const std::vector<int>& free_before) {
+  const CordCon* cord = p.Client->Peek_Cord();
+  if (cord == nullptr) return;
+  for (const int i : free_before)
+    if (!Client_Channel_Free(*cord, i)) p.Opened.insert(i);
+}
+
+// The count the connection keeps against the channels it opened and has not freed.
+void Check_Open_Count(UdpPair& p) {
+  const CordCon* cord = p.Client->Peek_Cord();
+  if (cord == nullptr) return;
+  std::erase_if(p.Opened, [cord](int i) { return Client_Channel_Free(*cord, i); });
+  if (cord->Get_Open_Channel_Count() != static_cast<int>(p.Opened.size())) std::abort();
+}
 
 UdpPair& The_Pair() {
   static UdpPair* pair = new UdpPair();
@@ -103,7 +135,9 @@ bool Connect(UdpPair& p) {
     p.Server = nullptr;
   }
   p.Client = std::make_unique<UDPConnectionClass>("127.0.0.1", p.Manager->Get_Listen_Port(UDP_FUZZ_LISTEN_KEY), true);
+  p.Opened.clear();
   if (!p.Client->Connect(true)) return false;
+  p.Opened.insert(p.Client->Get_Default_Channel());
   LibCriticalSection::LockClass hold(Reliable_UDP_Lock());
   p.Manager->Pump();
   p.Server = p.Manager->Get_Accepted(UDP_FUZZ_LISTEN_KEY);
@@ -164,7 +198,9 @@ void Udp_Record(UdpPair& p, UdpReader& in) {
       const int16_t type = static_cast<int16_t>(in.Byte() << 8 | in.Byte());
       FuzzSendPacket packet(type, channel, (flags & 1) != 0, (flags & 2) != 0);
       p.Client->Set_Flag((flags & 4) == 0);
+      const std::vector<int> free_before = Free_Client_Channels(p.Client->Peek_Cord());
       p.Client->Send_Packet(&packet);
+      Note_Opened(p, free_before);
       break;
     }
     case 4:
@@ -184,12 +220,16 @@ int Tess_Fuzz_Udp_Connection(const uint8_t* data, size_t size) {
     return 0;
   }
   UdpReader in(data, size);
-  for (int records = 0; in.More() && records < 64 && p.Client->Is_Connected(); ++records) Udp_Record(p, in);
+  for (int records = 0; in.More() && records < 64 && p.Client->Is_Connected(); ++records) {
+    Udp_Record(p, in);
+    Check_Open_Count(p);
+  }
   float sent = 0, received = 0, rtt = 0, window = 0, flight = 0, loss = 0;
   int32_t silent = 0;
   if (p.Client->Is_Connected() && !p.Client->Get_Link_Statistics(&sent, &received, &rtt, &window, &flight, &loss, &silent))
     std::abort();
   Pump(p);
+  Check_Open_Count(p);
   Receive_All(p);
   Set_Debug_Report_Callback(previous);
   return 0;

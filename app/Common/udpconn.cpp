@@ -303,7 +303,8 @@ int32_t UDPConnectionClass::Choose_Channel(int32_t game_channel, bool reliable) 
   index = Cord->openc(reliable ? 3 : 4, 0);
   const bool open_ok = index > 0;
   G_ASSERT(open_ok);
-  ChannelMap.Add(game_channel, reliable, index);
+  // Without a channel the message is refused (reported above); the next one on this game channel tries again.
+  if (open_ok) ChannelMap.Add(game_channel, reliable, index);
   return index;
 }
 

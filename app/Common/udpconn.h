@@ -8,7 +8,11 @@
 // have a reserved channel opened on first use (priority 128 for -4, -127 for -5, 0 otherwise); below
 // -15 the default channel; 0 and above one channel per (channel, reliable) pair, reliable ordered or
 // newest-only, kept in ChannelHashTable. Close-after-send on a channel of 0 and above closes both of
-// its pairs (never the default or a reserved one) and forgets them.
+// its pairs (never the default or a reserved one) and forgets them. A channel is freed once what it
+// carries is acknowledged; while every channel the peer takes is in use, a message that needs a new one
+// is refused with a report (not sent, nothing entered in the map).
+// A reliable-UDP connection that is lost (its peer acknowledges nothing, or passes a bound) is closed:
+// the next send, receive or Is_Connected finds it so and disconnects, as for a silent peer.
 // Messages above UDP_DATABUFFER_SIZE bytes are refused; the reliable UDP itself carries at most
 // 32767 bytes a message (the largest a message header can announce).
 // Process-wide: one CordMgr, created with the first UDP connection with the kernel task that pumps

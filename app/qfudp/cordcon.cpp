@@ -52,6 +52,15 @@ static_assert(4 * sizeof(void*) + sizeof(std::pair<const uint32_t, CordIncomplet
                   CordCon::INCOMPLETE_INDEX_COST,
               "an incomplete message's indexes cost more than they are counted for");
 
+// A queued piece: its slot in the send queue or the list of sent pieces, its bytes' heap block header and
+// an entry of its channel's count of priorities (a node of four links and colour, the pair and its block
+// header) when its priority is the only one of its kind; then its wait for acknowledgement (a node of the
+// same form holding the time).
+static_assert(sizeof(CordMessage) + 16 + 4 * sizeof(void*) + sizeof(std::pair<const int, int>) + 16 +
+                      4 * sizeof(void*) + sizeof(int64_t) + 16 <=
+                  CordCon::QUEUED_MESSAGE_COST,
+              "a queued piece costs more than it is counted for");
+
 // An empty channel: the object with its pool link and its entries in Channels and ActiveChannels (a
 // vector holds up to twice its entries), and the first blocks of its five queues (a map of eight and a
 // block of 512 bytes each) with their heap block headers.
@@ -254,7 +263,8 @@ void CordCon::Reset_Channel(CordChannel* channel, int64_t now_s) {
 
 bool CordCon::Grow_Channels(uint32_t index) {
   if (index >= static_cast<uint32_t>(MAX_CHANNELS)) return false;
-  const size_t added = Channels_To_Add(Channels.size(), index);
+  // By eights, but never past MAX_CHANNELS (openc adds its channels two at a time).
+  const size_t added = std::min(Channels_To_Add(Channels.size(), index), size_t(MAX_CHANNELS) - Channels.size());
   if (added == 0) return true;
   const int cost = static_cast<int>(added) * CHANNEL_COST;
   if (!Can_Hold(cost)) return false;
@@ -272,8 +282,11 @@ const CordChannel* CordCon::Peek_Channel(int index) const {
 int CordCon::openc(int kind, int priority) {
   const int parity = IsServer ? 0 : 1;
   for (;;) {
+    // Only indexes the peer takes: a datagram naming a channel at or above MAX_CHANNELS is refused whole,
+    // with the acknowledgements it carries.
+    const size_t usable = std::min(Channels.size(), size_t(MAX_CHANNELS));
     CordChannel* best = nullptr;
-    for (size_t i = 1; i < Channels.size(); ++i) {
+    for (size_t i = 1; i < usable; ++i) {
       CordChannel* c = Channels[i];
       if (static_cast<int>(i % 2) != parity || c->Kind != 0) continue;
       if (best == nullptr || c->LastActive < best->LastActive) best = c;
@@ -284,11 +297,21 @@ int CordCon::openc(int kind, int priority) {
       best->Kind = kind;
       best->Priority = priority;
       best->ClosePending = false;
+      best->Opened = true;
       ActiveChannels.push_back(best);
       ++OpenChannelCount;
       return best->Index;
     }
-    for (int i = 0; i < 2; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
+    // Two more channels, one of each side's, as long as the peer takes their indexes.
+    const int added = std::min(2, MAX_CHANNELS - static_cast<int>(Channels.size()));
+    if (added <= 0) {
+      DEBUG_WARN("UDP", "connection %u has no free channel below %d (%d are open): no channel is opened",
+                 ConnectionNumber, MAX_CHANNELS, OpenChannelCount);
+      return -1;
+    }
+    if (!Hold_For_Peer(added * CHANNEL_COST)) return -1;
+    for (int i = 0; i < added; ++i) Channels.push_back(New_Channel(static_cast<int>(Channels.size())));
+    OpenedChannelBytes += added * CHANNEL_COST;
   }
 }
 
@@ -350,12 +373,17 @@ bool CordCon::write(int channel, int length, const uint8_t* bytes, int priority)
   if (length == 0) return true;  // nothing to carry
   if (c->Kind == 4) {
     const size_t before = c->SendQueue.size();
-    for (const CordMessage& m : c->SendQueue)
-      if (m.SendCount == 0) Unqueue_Message(c, m);
+    for (const CordMessage& m : c->SendQueue) {
+      if (m.SendCount != 0) continue;
+      Unqueue_Message(c, m);
+      Drop_Outgoing(m);
+    }
     std::erase_if(c->SendQueue, [](const CordMessage& m) { return m.SendCount == 0; });
     UnsentCount -= static_cast<int>(before - c->SendQueue.size());
   }
   const int pieces = (length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE;
+  // What the pieces will count (Queue_Message), weighed before any is queued.
+  if (!Hold_For_Peer(length + pieces * QUEUED_MESSAGE_COST)) return false;
   for (int i = 0; i < pieces; ++i) {
     CordMessage m;
     m.Sequence = c->NextSendSequence++;
@@ -384,12 +412,31 @@ void CordCon::Queue_Empty_Message(int64_t now_s) {
 
 void CordCon::Queue_Message(CordChannel* c, CordMessage message) {
   ++c->QueuedPriorities[message.Priority];
+  message.Charge = QUEUED_MESSAGE_COST + static_cast<int>(message.Data.capacity());
+  OutgoingBytes += message.Charge;
   c->SendQueue.push_back(std::move(message));
 }
 
 void CordCon::Unqueue_Message(CordChannel* c, const CordMessage& message) {
   auto counted = c->QueuedPriorities.find(message.Priority);
   if (counted != c->QueuedPriorities.end() && --counted->second <= 0) c->QueuedPriorities.erase(counted);
+}
+
+void CordCon::Drop_Outgoing(const CordMessage& message) {
+  OutgoingBytes -= message.Charge;
+  if (message.FirstSentTime == 0) return;
+  auto waiting = AckWaits.find(message.FirstSentTime);
+  if (waiting != AckWaits.end()) AckWaits.erase(waiting);
+}
+
+bool CordCon::Hold_For_Peer(int bytes) {
+  if (bytes <= MAX_OUTGOING_BYTES - Get_Outgoing_Bytes()) return true;
+  DEBUG_WARN("UDP",
+             "connection %u lost: %d bytes wait for the peer (%d pieces of them sent and not acknowledged), and %d "
+             "more would pass the %d a connection keeps",
+             ConnectionNumber, Get_Outgoing_Bytes(), Get_Awaited_Count(), bytes, MAX_OUTGOING_BYTES);
+  Lose_Connection();
+  return false;
 }
 
 // ---- sending ----
@@ -515,6 +562,7 @@ void CordCon::Remove_Expired(int64_t now_ms) {
         Flow.InFlight -= m.PieceLength;
         Flow.Loss(true);
         WNET_LOG("Removing unreliable");
+        Drop_Outgoing(m);
         c->SentList.erase(c->SentList.begin() + static_cast<long>(i));
       } else {
         ++i;
@@ -579,10 +627,17 @@ void CordCon::pumpInternal(int64_t now_ms) {
     if (m.PieceLength > 0) {
       m.SentTime = now_ms;
       ++m.SendCount;
+      // A piece that is resent until acknowledged (not an unreliable channel's, which expires) waits for
+      // its acknowledgement from its first send.
+      if (first_send && c->Kind != 1 && c->Kind != 4) {
+        m.FirstSentTime = now_ms;
+        AckWaits.insert(now_ms);
+      }
       CordMessage moved = std::move(m);
       list.erase(chosen);
       c->SentList.push_back(std::move(moved));
     } else {
+      Drop_Outgoing(m);
       list.erase(chosen);
     }
   }
@@ -634,7 +689,7 @@ bool CordCon::handlePacket(uint8_t* datagram, int length) {
   uint32_t highest = 0;
   for (const cord::PieceView& p : view.Pieces) highest = std::max(highest, p.Channel);
   if (!Grow_Channels(highest)) {
-    Lose_Connection(static_cast<int>(Channels_To_Add(Channels.size(), highest)) * CHANNEL_COST);
+    Lose_For_Waiting(static_cast<int>(Channels_To_Add(Channels.size(), highest)) * CHANNEL_COST);
     return true;
   }
   if ((view.Flags & cord::FLAG_CLOSING) != 0) CloseState = (CloseState == 1 || CloseState == 2) ? 4 : 3;
@@ -642,18 +697,22 @@ bool CordCon::handlePacket(uint8_t* datagram, int length) {
   for (const cord::AckEntry& a : view.Acks) Apply_Ack(a, now_ms);
   for (const cord::PieceView& p : view.Pieces) {
     if (const int more = Apply_Piece(p, datagram, now_s)) {
-      Lose_Connection(more);
+      Lose_For_Waiting(more);
       return true;
     }
   }
   return true;
 }
 
-void CordCon::Lose_Connection(int more) {
+void CordCon::Lose_For_Waiting(int more) {
   DEBUG_WARN("UDP",
              "connection %u closed: the peer's messages that wait behind missing numbers hold %d bytes and the "
              "channels it added %d; its datagram would take them past the %d a connection keeps (%d more)",
              ConnectionNumber, WaitingBytes, AddedChannelBytes, MAX_WAITING_BYTES, more);
+  Lose_Connection();
+}
+
+void CordCon::Lose_Connection() {
   Discard_Queues();
   for (CordChannel* c : Channels) Forget_Received(c);
   // Every channel but channel 0 goes back to the pool; channel 0 is made anew, to carry the last datagram.
@@ -669,6 +728,8 @@ void CordCon::Lose_Connection(int more) {
   decltype(ReadyChannels)().swap(ReadyChannels);
   OpenChannelCount = 0;
   AddedChannelBytes = 0;
+  OpenedChannelBytes = 0;
+  AckWaitFloor = 0;
   CloseState = 4;
   Lost = true;
   // One last datagram tells the peer, by its closing flag.
@@ -684,10 +745,12 @@ void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
   }
   CordChannel* c = Channels[a.Channel];
   std::deque<CordMessage>& sent = c->SentList;
+  // Every message acknowledged here leaves the list.
   auto acknowledge = [&](CordMessage& m, bool sample) {
     if (sample && m.SendCount == 1) Flow.Sample(static_cast<int>(now_ms - m.SentTime));
     Flow.Acknowledged(m.PieceLength);
     Count(BytesAcked, m.PieceLength);
+    Drop_Outgoing(m);
   };
   if (a.Kind == 0) {
     auto it = std::find_if(sent.begin(), sent.end(), [&](const CordMessage& m) { return m.Sequence == a.Sequence; });
@@ -1088,8 +1151,22 @@ bool CordCon::read(int* channel, int* length, uint8_t* destination, bool peek) {
 bool CordCon::pump(int64_t now_ms) {
   if (Socket == nullptr) return false;
   const int64_t now_s = now_ms / 1000;
-  if (now_s - LastPumpTime > STALL_SECONDS) LastReceiveTime = now_s;
+  if (now_s - LastPumpTime > STALL_SECONDS) {
+    LastReceiveTime = now_s;
+    AckWaitFloor = now_ms;
+  }
   LastPumpTime = now_s;
+  // A peer that keeps the connection alive but acknowledges nothing: the silence rule never ends it.
+  if (CloseState != 4 && !AckWaits.empty()) {
+    const int64_t waited = now_ms - std::max(*AckWaits.begin(), AckWaitFloor);
+    if (waited > int64_t(ACK_WAIT_SECONDS) * 1000) {
+      DEBUG_WARN("UDP",
+                 "connection %u lost: the peer has acknowledged nothing sent %lld s ago and more (%d pieces wait, "
+                 "%d bytes in all), though its datagrams still come",
+                 ConnectionNumber, static_cast<long long>(waited / 1000), Get_Awaited_Count(), Get_Outgoing_Bytes());
+      Lose_Connection();
+    }
+  }
   pumpInternal(now_ms);
   // Acknowledgements leave even without data; bounded, in case a pass cannot send.
   for (int guard = 0; guard < 64 && UnsentCount == 0 && (AcksPending > 0 || ResendRequestsPending > 0); ++guard) {
@@ -1111,7 +1188,9 @@ bool CordCon::pump(int64_t now_ms) {
       Drop_Owed(c);
       Forget_Received(c);
       ActiveChannels.erase(ActiveChannels.begin() + static_cast<long>(i));
-      --OpenChannelCount;
+      // Only a channel openc opened counts: a peer's piece on a free channel makes it active, not open.
+      if (c->Opened) --OpenChannelCount;
+      c->Opened = false;
     } else {
       ++i;
     }
@@ -1122,11 +1201,16 @@ bool CordCon::pump(int64_t now_ms) {
 void CordCon::Discard_Queues() {
   // Every channel, not only the active ones: the counts must end at what the channels carry.
   for (CordChannel* c : Channels) {
-    for (const CordMessage& m : c->SendQueue)
+    for (const CordMessage& m : c->SendQueue) {
       if (m.SendCount == 0) --UnsentCount;
+      Drop_Outgoing(m);
+    }
     c->SendQueue.clear();
     c->QueuedPriorities.clear();
-    for (const CordMessage& m : c->SentList) Flow.InFlight -= m.PieceLength;
+    for (const CordMessage& m : c->SentList) {
+      Flow.InFlight -= m.PieceLength;
+      Drop_Outgoing(m);
+    }
     c->SentList.clear();
     Drop_Owed(c);
   }

@@ -4,6 +4,10 @@
 // Channels: numbered, each with a kind (3 reliable ordered, 4 unreliable newest-only, 1 unreliable,
 // 5 channel 0, 0 free) and a priority. A client opens odd indexes, a server even ones; channel 0 carries
 // only empty messages (acknowledgement carriers and keep-alives) and the close message "CLOSE".
+// openc opens only indexes below MAX_CHANNELS, the ones a peer takes: when all of its side's are in
+// use it opens none, with a report, and answers -1 (a write on it is refused). OpenChannelCount is
+// the channels openc opened and not yet freed; a peer's piece on a free channel makes that channel
+// active (and freed again once drained) without opening it.
 // Messages of up to 32767 bytes (the largest length a piece can name; 256 pieces would allow 51200)
 // are cut into pieces of 200 bytes, packed with the pieces of other
 // channels into datagrams of under 500 bytes (cordwire.h), resent when not acknowledged within
@@ -11,6 +15,12 @@
 // Receiving: a datagram is checked whole (examinePacket) before anything of it is applied; reliable
 // channels deliver in order and ask for missing pieces again; split messages are put back together.
 // Closing: CloseState 0 open, 1 closing (draining), 2 "CLOSE" sent, 3 the peer closed, 4 closed.
+//
+// What waits for the peer is bounded too: a peer that keeps the connection alive but acknowledges
+// nothing would otherwise have every write kept for ever (its datagrams refresh the silence rule). When
+// what is queued and sent without acknowledgement would pass MAX_OUTGOING_BYTES, or a sent piece that
+// is resent until acknowledged has waited ACK_WAIT_SECONDS, the connection is lost: closed at once with
+// one report, as a connection lost for what its peer made it hold (below), and its user finds it closed.
 //
 // Bounds kept against a peer: channel indexes below MAX_CHANNELS; a piece of a split message fills
 // only a stored message of the same length; read never copies past the capacity it is given (a
@@ -59,6 +69,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +79,9 @@ class UDPSocketClass;
 
 struct CordMessage {
   int64_t SentTime = 0;  // milliseconds since 1970; 0 = never sent, or asked for again
+  // Sending, on a channel that resends until acknowledged: when the piece first left (milliseconds
+  // since 1970), 0 before; it waits for its acknowledgement from then on.
+  int64_t FirstSentTime = 0;
   int SendCount = 0;
   int PieceLength = 0;
   int TotalLength = 0;
@@ -83,7 +97,9 @@ struct CordMessage {
   uint8_t Flags = 0;  // bit 0 part of a split message, bit 1 first message written on the channel
   bool Ready = false;  // receiving: in its channel's ReadyOrder, to be handed out
   bool Tracked = false;  // receiving: an incomplete split message that may give way (CordIncomplete)
-  int Charge = 0;      // receiving: what the message counts in its connection's WaitingBytes
+  // What the message counts against its connection's bounds: received, in WaitingBytes; queued or
+  // sent and not yet acknowledged, in OutgoingBytes.
+  int Charge = 0;
 };
 
 // Resend requests waiting on a channel, by the low bits of their number: RECEIVE_WINDOW numbers in a
@@ -143,6 +159,8 @@ struct CordChannel {
   std::bitset<RESEND_SLOTS> Requested;  // slot of each number in ResendRequestList
   int Index = 0;
   bool ClosePending = true;
+  // Opened by openc and not yet freed (a peer's piece on a free channel makes it active, not opened).
+  bool Opened = false;
 };
 
 class FlowControlClass {
@@ -235,6 +253,22 @@ class CordCon {
   static constexpr int CHANNEL_COST = 4096;
   static constexpr int IDLE_SECONDS = 90;
   static constexpr int STALL_SECONDS = 45;
+  // What waits for the peer: the pieces queued and those sent and not yet acknowledged, each counted as
+  // its bytes and QUEUED_MESSAGE_COST, with the channels openc added beyond START_CHANNELS (CHANNEL_COST
+  // each, 3.9 MB for all it may add). A peer acknowledges within its acknowledgement time and what it
+  // misses is resent within 6 s: a session's client keeps some tens of kilobytes waiting, a server that
+  // sends as fast as its window lets it under a megabyte, and the bound is eight times that. A write (or
+  // an open) that would take the connection past it loses the connection, as the stream transport
+  // closes past its own bound.
+  static constexpr int MAX_OUTGOING_BYTES = 8 << 20;
+  // What a queued piece counts for its bookkeeping (its entry in the queue, its heap block's header and
+  // its priority's entry), on top of its bytes.
+  static constexpr int QUEUED_MESSAGE_COST = 256;
+  // The longest a sent piece that is resent until acknowledged (a reliable channel's, and the close
+  // message) waits for its acknowledgement: a peer that keeps the connection alive, so that the silence
+  // rule never ends it, but acknowledges nothing for as long as a silent peer is given loses the
+  // connection. A stalled process (STALL_SECONDS) starts the wait again, as it does the silence.
+  static constexpr int ACK_WAIT_SECONDS = IDLE_SECONDS;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
   static constexpr int MAX_CUMULATIVE_ACKS = 8;
   static constexpr int MAX_RESEND_REQUESTS = 32;
@@ -293,7 +327,14 @@ class CordCon {
   int Get_Counted_Bytes() const { return WaitingBytes + AddedChannelBytes; }
   // The most Get_Counted_Bytes has been at any step.
   int Get_Counted_Peak() const { return CountedPeak; }
-  // Closed for a fault of the peer (it passed MAX_WAITING_BYTES).
+  // What counts against MAX_OUTGOING_BYTES: the messages queued or awaiting acknowledgement and the
+  // channels openc added.
+  int Get_Outgoing_Bytes() const { return OutgoingBytes + OpenedChannelBytes; }
+  int Get_Opened_Channel_Bytes() const { return OpenedChannelBytes; }
+  // The sent pieces that wait for their acknowledgement (resent until it comes).
+  int Get_Awaited_Count() const { return static_cast<int>(AckWaits.size()); }
+  // Closed for a fault of the peer: it made the connection hold more than MAX_WAITING_BYTES, or left
+  // more than MAX_OUTGOING_BYTES waiting, or a piece without acknowledgement for ACK_WAIT_SECONDS.
   bool Is_Lost() const { return Lost; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
@@ -340,11 +381,18 @@ class CordCon {
   void Forget_Received(CordChannel* channel);
   // WaitingBytes: a message's charge follows it as it is stored, filled, made ready and erased.
   void Recharge(CordMessage& message);
-  // The peer broke the bounds of the protocol: the connection is closed at once, what it holds given
-  // back. `more` is what the datagram would have taken on top of what the connection holds.
-  void Lose_Connection(int more);
+  // The peer broke the bounds of the protocol (the caller has reported how): the connection is closed
+  // at once, what it holds given back.
+  void Lose_Connection();
+  // What the peer made the receiving side hold would pass MAX_WAITING_BYTES by `more`.
+  void Lose_For_Waiting(int more);
+  // Whether so many bytes more may wait for the peer within MAX_OUTGOING_BYTES; when not, the
+  // connection is lost with a report of what waits.
+  bool Hold_For_Peer(int bytes);
   void Queue_Message(CordChannel* channel, CordMessage message);
   void Unqueue_Message(CordChannel* channel, const CordMessage& message);
+  // A queued or sent message leaves: what it counted in OutgoingBytes, and its wait for acknowledgement.
+  void Drop_Outgoing(const CordMessage& message);
   // Drops every message this side queued, on every channel, and what it owes the peer.
   void Discard_Queues();
   // The channel's acknowledgements and resend requests leave it, and the connection's counts of them.
@@ -374,6 +422,11 @@ class CordCon {
   int WaitingBytes = 0;
   int AddedChannelBytes = 0;  // CHANNEL_COST for each channel the peer's datagrams added
   int CountedPeak = 0;
+  int OutgoingBytes = 0;       // the Charge of every message queued or awaiting acknowledgement
+  int OpenedChannelBytes = 0;  // CHANNEL_COST for each channel openc added
+  // FirstSentTime of every sent piece that waits for its acknowledgement: the first is the oldest.
+  std::multiset<int64_t> AckWaits;
+  int64_t AckWaitFloor = 0;  // milliseconds; a stalled process counts the waits from here
   bool Lost = false;  // closed for a fault of the peer: nothing it sends is applied
   CordBegunList IncompleteOrder;
   FlowControlClass Flow;

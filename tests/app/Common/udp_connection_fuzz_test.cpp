@@ -53,11 +53,18 @@ std::map<std::string, Bytes> Make_Udp_Seeds() {
   Bytes datagram{4, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0};
   cord::Append_Piece_Header(datagram, static_cast<uint32_t>(good.size()), 1, 0, 3 | cord::PIECE_FIRST, 0);
   datagram.insert(datagram.end(), good.begin(), good.end());
+  // A piece of the server's on one of the client's free channels (odd, 9), which makes it active without
+  // opening it; sends that open channels and close them after them.
+  Bytes own{4, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0};
+  cord::Append_Piece_Header(own, 5, 9, 0, 3 | cord::PIECE_FIRST, 0);
+  own.insert(own.end(), 5, 0x33);
   std::map<std::string, Bytes> seeds;
   seeds["messages"] = Udp_Join({Udp_Record(1, good), Udp_Record(1, unknown), Udp_Record(1, line), {4}, {4}, {2}});
   seeds["bad_messages"] = Udp_Join({Udp_Record(1, cut), Udp_Record(1, lying), Udp_Record(1, Bytes(33000, 0xFF)),
                                     Udp_Record(1, line), {4}, {4}, {2}});
   seeds["datagram"] = Udp_Join({Udp_Record(0, datagram), {2}, {3, 7, 1, 0, 2}, {3, 7, 2, 0, 2}, {3, 0xFF, 4, 0, 9}, {4}});
+  seeds["client_channels"] = Udp_Join({Udp_Record(0, own), {4}, {3, 7, 3, 0, 2}, {3, 8, 1, 0, 2}, {4}, {4},
+                                       Udp_Record(0, own), {4}, {2}});
   return seeds;
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Qflib/cmdline.h"
@@ -240,6 +242,152 @@ TEST_F(UDPConnectionTest, AServerFloodingBehindGapsLosesTheConnection) {
   EXPECT_EQ(Connection->Get_Packet(), nullptr);
   EXPECT_FALSE(Connection->Is_Connected());
   EXPECT_EQ(Connection->Peek_Cord(), nullptr);
+}
+
+// A server of the test's own on a socket of its own: it answers the client's handshake (no key), then
+// takes every datagram the client sends and acknowledges none of them, while an empty channel-0 piece
+// on each step keeps the connection alive.
+class UnacknowledgingServer {
+ public:
+  UnacknowledgingServer() {
+    EXPECT_EQ(Socket.Bind(plat::net::LOOPBACK_ADDRESS, 0), 0);
+    uint32_t address = 0;
+    Socket.Get_Local(&address, &Port);
+  }
+  uint16_t Get_Port() const { return Port; }
+  int Get_Taken() const { return Taken; }
+  void Step() {
+    uint8_t buffer[2048];
+    for (;;) {
+      uint32_t address = 0;
+      uint16_t port = 0;
+      const int got = Socket.Receive_From(buffer, sizeof buffer, &address, &port);
+      if (got <= 0) break;
+      cord::HandshakeSYN1 syn1;
+      cord::HandshakeSYN2 syn2;
+      if (cord::Read_SYN1(buffer, got, &syn1)) {
+        cord::HandshakeACK1 ack1;
+        ack1.Connection = syn1.Connection;
+        ack1.ServerTime = 99;
+        ack1.Ticket = 1;
+        Answer(cord::Write_ACK1(ack1), port);
+      } else if (cord::Read_SYN2(buffer, got, &syn2)) {
+        cord::HandshakeACK2 ack2;
+        ack2.Connection = syn2.Connection;
+        ack2.DataPort = Port;
+        ack2.Window = 0x4000;
+        Answer(cord::Write_ACK2(ack2), port);
+        Connection = syn2.Connection;
+        ClientPort = port;
+      } else {
+        ++Taken;
+      }
+    }
+    if (ClientPort == 0) return;
+    std::vector<uint8_t> d = {cord::KIND_DATA_FROM_SERVER, static_cast<uint8_t>(Connection >> 8),
+                              static_cast<uint8_t>(Connection), static_cast<uint8_t>(Sent >> 8),
+                              static_cast<uint8_t>(Sent), 0, 0, 0, 0, 0, 0};
+    cord::Append_Piece_Header(d, 0, 0, Sent, 5, 0);
+    cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+    Answer(d, ClientPort);
+    ++Sent;
+  }
+
+ private:
+  void Answer(const std::vector<uint8_t>& d, uint16_t port) {
+    Socket.Send_To(d.data(), static_cast<int>(d.size()), plat::net::LOOPBACK_ADDRESS, port);
+  }
+  UDPSocketClass Socket;
+  uint16_t Port = 0;
+  uint16_t ClientPort = 0;
+  uint16_t Connection = 0;
+  uint16_t Sent = 0;
+  int Taken = 0;
+};
+
+// A server that keeps the connection alive (an empty channel-0 piece every 50 ms) but acknowledges
+// nothing the client sends, with the client's messages on one channel, or each on a channel of its own
+// that is closed after it: the client's reliable-UDP connection is lost, with one report, once its first
+// message has waited as long for an acknowledgement as a silent server is given, and the UDP
+// connection's user finds it lost as it finds a silent server's: not connected, finished, sending refused.
+TEST_F(UDPConnectionTest, AServerThatAcknowledgesNothingIsALostConnection) {
+  struct Case {
+    const char* Name;
+    bool ChannelEach;
+  };
+  const Case cases[] = {{"one channel", false}, {"a channel for each message", true}};
+  for (const Case& c : cases) {
+    UnacknowledgingServer server;
+    Connection = std::make_unique<UDPConnectionClass>("127.0.0.1", server.Get_Port(), false);
+    bool done = false;
+    for (int i = 0; i < 50 && !done; ++i) {
+      done = Connection->Connect(false);
+      server.Step();
+      plat::Advance_Manual_Clock(10);
+    }
+    ASSERT_TRUE(done) << c.Name;
+    ASSERT_TRUE(Connection->Is_Connected()) << c.Name;
+    ReportCapture reports;
+    const uint32_t start = plat::timeGetTime();
+    int sent = 0;
+    int refused = 0;
+    int32_t channel = 7;
+    while (Connection->Is_Connected() && plat::timeGetTime() - start < 1000 * 1000) {
+      const bool taken = Connection->Send_Raw_Packet(Raw(96, channel, true, c.ChannelEach).get());
+      (taken ? sent : refused) += 1;
+      if (c.ChannelEach) ++channel;
+      Manager->Pump();
+      server.Step();
+      plat::Advance_Manual_Clock(50);
+    }
+    const uint32_t lasted = plat::timeGetTime() - start;
+    int lost_reports = 0;
+    for (const std::string& text : ReportCapture::Texts())
+      lost_reports += text.find(" lost: ") != std::string::npos ? 1 : 0;
+    std::printf("%s: %s after %u ms; %d messages sent, %d refused, %d datagrams taken by the server; %d loss reports\n",
+                c.Name, Connection->Is_Connected() ? "still connected" : "lost", lasted, sent, refused,
+                server.Get_Taken(), lost_reports);
+    EXPECT_FALSE(Connection->Is_Connected()) << c.Name;
+    EXPECT_TRUE(Connection->Is_Finished()) << c.Name;
+    EXPECT_EQ(Connection->Peek_Cord(), nullptr) << c.Name;
+    EXPECT_FALSE(Connection->Send_Raw_Packet(Raw(96, 7, true).get())) << c.Name;
+    EXPECT_GT(lasted, uint32_t(CordCon::ACK_WAIT_SECONDS) * 1000) << c.Name;
+    EXPECT_LE(lasted, uint32_t(CordCon::ACK_WAIT_SECONDS) * 1000 + 200) << c.Name;
+    EXPECT_EQ(lost_reports, 1) << c.Name;
+    EXPECT_GT(server.Get_Taken(), 0) << c.Name;
+  }
+}
+
+// A burst of messages each on a channel of its own (closed after it), more than the channels a server
+// takes: the client opens only channels the server takes, so every datagram it sends is taken and every
+// message it sent arrives; a message it finds no channel for is refused, with a report.
+TEST_F(UDPConnectionTest, ABurstOnChannelsOfTheirOwnStaysWithinTheChannelsTheServerTakes) {
+  Open();
+  CordCon* cord = Connection->Peek_Cord();
+  ReportCapture reports;
+  int sent = 0;
+  int refused = 0;
+  for (int32_t channel = 1; channel <= 600; ++channel)
+    (Connection->Send_Raw_Packet(Raw(20, channel, true, true).get()) ? sent : refused) += 1;
+  std::vector<std::vector<uint8_t>> got;
+  for (int i = 0; i < 400 && (got.size() < size_t(sent) || cord->Queued_Message_Count() > 0); ++i) {
+    Pump(1);
+    for (std::vector<uint8_t>& m : Server_Reads()) got.push_back(std::move(m));
+  }
+  const int client_sent = cord->Get_Datagrams_Sent();
+  Manager->Pump();
+  std::printf("%d messages sent, %d refused, %zu arrived; %d datagrams sent, %d taken; %d channels open\n", sent,
+              refused, got.size(), client_sent, Server->Get_Statistics().DatagramsReceived,
+              cord->Get_Open_Channel_Count());
+  EXPECT_FALSE(reports.Contains("Packet failed validation"));
+  EXPECT_EQ(Server->Get_Statistics().DatagramsReceived, client_sent) << "every datagram is taken";
+  EXPECT_EQ(got.size(), size_t(sent)) << "every message sent arrives";
+  // The client's channels are the odd ones below the bound, the default channel among them.
+  EXPECT_EQ(sent, CordCon::MAX_CHANNELS / 2 - 1);
+  EXPECT_EQ(refused, 600 - sent);
+  EXPECT_TRUE(reports.Contains("no free channel"));
+  EXPECT_TRUE(reports.Has("ASSERTION FAILED: open_ok"));
+  EXPECT_TRUE(Connection->Is_Connected());
 }
 
 // A peer that never answers: the waiting connect steps on until the handshake, begun by its first step,

@@ -104,6 +104,14 @@ std::map<std::string, Bytes> Make_Cord_Seeds() {
                                                                 {60, 13, 2, UNRELIABLE | FIRST, 0, 60}}));
   // A piece of kind 0, which is a free channel's: refused, it leaves nothing owed to the peer.
   seeds["peer_kind_zero"] = Cord_Seed(1, Peer_Datagram(0, {}, {{10, 2, 0, 0, 0, 10}}));
+  // Pieces on a free channel of the connection's own side (4) and on the one it opened (2): the first is
+  // made active without being opened, and freed, and the count of open channels stays what was opened.
+  seeds["peer_own_channel"] = Cord_Seed(1, Peer_Datagram(0, {}, {{10, 4, 0, RELIABLE | FIRST, 0, 10},
+                                                                 {10, 2, 0, RELIABLE | FIRST, 0, 10}}));
+  // The connection writes on the channel it opened, and the peer acknowledges one piece, all up to one and
+  // asks for one again: what waits for the peer is taken off as the acknowledgements come.
+  seeds["written_acknowledged"] =
+      Cord_Seed(3, Peer_Datagram(cord::FLAG_ACKS, {{0, 2, 0}, {2, 2, 1}, {1, 2, 2}}, {{0, 0, 3, 5, 0, 0}}));
   return seeds;
 }
 

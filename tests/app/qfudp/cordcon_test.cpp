@@ -1209,6 +1209,206 @@ TEST_F(CordPairTest, WithoutASocketNothingIsSentOrRead) {
   EXPECT_TRUE(reports.Contains("Udp_ == NULL"));
 }
 
+// A datagram of the server's in the clear (the connection's key is 0), as Plain_Datagram builds the
+// client's.
+Bytes Server_Plain_Datagram(uint16_t datagram_sequence, const std::vector<PlainPiece>& pieces) {
+  Bytes d = Plain_Datagram(datagram_sequence, pieces);
+  d[0] = cord::KIND_DATA_FROM_SERVER;
+  cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+  return d;
+}
+
+// The reports that say a connection is lost, and the program's heap at the first of them, before the
+// connection gives anything back.
+struct LostWatch {
+  static inline long long Heap = -1;
+  static inline int Lost = 0;
+  static int Note(int, const char* text) {
+    if (text != nullptr && std::strstr(text, " lost: ") != nullptr && Lost++ == 0)
+      Heap = static_cast<long long>(FastAllocatorClass::Get_Instance().Get_Used_Bytes());
+    return 0;
+  }
+  LostWatch() : Previous(Set_Debug_Report_Callback(&Note)) {
+    Heap = -1;
+    Lost = 0;
+  }
+  ~LostWatch() { Set_Debug_Report_Callback(Previous); }
+  DebugReportCallback Previous;
+};
+
+// A peer that keeps the connection alive with an empty channel-0 piece on every pump (every 50 ms) but
+// acknowledges nothing: the connection is lost, with one report, before what it keeps for the peer
+// passes its bound. Its writes go on one channel, or each on a channel of its own that is closed after
+// the write (as the UDP connection does with close-after-send), or come faster than the wait for an
+// acknowledgement ends; a process that stalls starts the wait again, as it does the silence.
+TEST_F(CordPairTest, APeerThatAcknowledgesNothingLosesTheConnectionBeforeItsMemoryPassesTheBound) {
+  // The heap is the program's allocator's; a build without it (the sanitizers') checks the rest.
+  FastAllocatorClass& heap = FastAllocatorClass::Get_Instance();
+  const bool weighed = heap.Get_Used_Bytes() != 0;
+  const auto used = [&heap] { return static_cast<long long>(heap.Get_Used_Bytes()); };
+  constexpr long long BOUND = CordCon::MAX_OUTGOING_BYTES;
+  constexpr int64_t WAIT_MS = int64_t(CordCon::ACK_WAIT_SECONDS) * 1000;
+  struct Case {
+    const char* Name;
+    int Bytes;         // written every pump
+    bool ChannelEach;  // each write on a channel of its own, closed after it
+    int StallSeconds;  // the process stalls this long after the first pump
+  };
+  const Case cases[] = {
+      {"one channel, 100 bytes a pump", 100, false, 0},
+      {"a channel for each message of 100 bytes", 100, true, 0},
+      {"one channel, 16000 bytes a pump", 16000, false, 0},
+      {"one channel, 100 bytes a pump, a stall of 100 s after the first", 100, false, 100},
+  };
+  // The process's pool of channels keeps the blocks it grows by: they are taken before the count starts.
+  Make(0);
+  uint16_t warm = 0;
+  ASSERT_TRUE(Send_Plain(*Server, warm, {{0, CordCon::MAX_CHANNELS - 1, 0, 1}}));
+  for (const Case& c : cases) {
+    Make(0);
+    From_Client();
+    const Bytes message = Message(c.Bytes, 7);
+    const long long start = used();
+    const int64_t start_ms = Now();
+    const int channel = c.ChannelEach ? -1 : Client->openc(3, 0);
+    uint16_t n = 0;
+    uint32_t keep_alive = 0;
+    long long peak = 0;
+    int refused = 0;
+    int pumps = 0;
+    int64_t lost_after_ms = -1;
+    int highest_channel = 0;
+    LostWatch watch;
+    // Waits for the loss; gives up after 1000 s, or once the heap is twice the bound.
+    while (Now() - start_ms <= 1000 * 1000 && !(weighed && peak > 2 * BOUND)) {
+      if (!Client->Is_Closed()) {
+        const int ch = c.ChannelEach ? Client->openc(3, 0) : channel;
+        highest_channel = std::max(highest_channel, ch);
+        if (!Client->write(ch, c.Bytes, message.data(), 0)) ++refused;
+        if (c.ChannelEach && ch > 0) Client->Close_Channel(ch);
+      }
+      Client->pump(Now());
+      ++pumps;
+      From_Client();  // taken, and acknowledged never
+      Bytes keep = Server_Plain_Datagram(n++, {{0, 0, keep_alive++, 5}});
+      Client->handlePacket(keep.data(), static_cast<int>(keep.size()));
+      if (weighed) peak = std::max(peak, used() - start);
+      if (Client->Is_Closed()) {
+        if (lost_after_ms < 0) lost_after_ms = Now() - start_ms;
+        // The manager goes on pumping a released connection for a while: the loss is said once.
+        if (pumps > 10 + static_cast<int>(lost_after_ms / 50)) break;
+      }
+      plat::Advance_Manual_Clock(pumps == 1 ? 50 + 1000 * int64_t(c.StallSeconds) : 50);
+    }
+    const long long at_loss = LostWatch::Heap < 0 ? -1 : LostWatch::Heap - start;
+    std::printf("%s: %s after %lld s and %d pumps; %d messages queued, %d refused, %d channels (highest opened %d); "
+                "heap %lld at the most, %lld at the loss, %lld now (bound %lld); %d loss reports\n",
+                c.Name, Client->Is_Closed() ? "lost" : "NOT lost",
+                static_cast<long long>((lost_after_ms < 0 ? Now() - start_ms : lost_after_ms) / 1000), pumps,
+                Client->Queued_Message_Count(), refused, Client->Get_Channel_Count(), highest_channel, peak, at_loss,
+                used() - start, BOUND, LostWatch::Lost);
+    EXPECT_TRUE(Client->Is_Closed()) << c.Name;
+    EXPECT_TRUE(Client->Is_Lost()) << c.Name;
+    EXPECT_EQ(LostWatch::Lost, 1) << c.Name << ": the loss is reported once";
+    EXPECT_LT(highest_channel, CordCon::MAX_CHANNELS) << c.Name;
+    if (c.Bytes == 100) {
+      // Lost by the wait for the first piece's acknowledgement, counted again from the stall.
+      EXPECT_GT(lost_after_ms, 1000 * int64_t(c.StallSeconds) + WAIT_MS) << c.Name;
+      EXPECT_LE(lost_after_ms, 1000 * int64_t(c.StallSeconds) + WAIT_MS + 100) << c.Name;
+    } else {
+      EXPECT_GE(lost_after_ms, 0) << c.Name;
+      EXPECT_LT(lost_after_ms, WAIT_MS) << c.Name << ": lost by what waits, before the wait ends";
+    }
+    if (weighed) {
+      EXPECT_LE(peak, BOUND) << c.Name << ": bytes the connection kept for the peer";
+      EXPECT_LE(at_loss, BOUND) << c.Name;
+      EXPECT_LE(used() - start, 2 * CordCon::CHANNEL_COST) << c.Name << ": what the lost connection still holds";
+    }
+  }
+}
+
+// The channels a connection opens are those its peer takes (below MAX_CHANNELS), also once the peer has
+// made it add channels by eights past an odd number openc left: the open past the last one is refused
+// with a report, and what is written on it is refused too.
+TEST_F(CordPairTest, ChannelsAreOpenedOnlyWhereThePeerTakesThem) {
+  struct Case {
+    const char* Name;
+    int OpenFirst;            // channels opened before the peer's datagram
+    uint32_t PeerChannel;     // the channel the peer's datagram names (0: none)
+  };
+  const Case cases[] = {
+      {"a client opening channel after channel", 0, 0},
+      {"a client with 33 channels open whose peer names channel 1023", 33, 1023},
+  };
+  for (const Case& c : cases) {
+    Make(0);
+    for (int i = 0; i < c.OpenFirst; ++i) ASSERT_GT(Client->openc(3, 0), 0);
+    uint16_t n = 0;
+    if (c.PeerChannel != 0) {
+      Bytes d = Server_Plain_Datagram(n++, {{0, c.PeerChannel, 0, 1}});
+      ASSERT_TRUE(Client->handlePacket(d.data(), static_cast<int>(d.size())));
+      Client->pump(Now());  // the channel the peer's piece made active is free again
+    }
+    ReportCapture reports;
+    int opened = c.OpenFirst;
+    int highest = 0;
+    int refused = 0;
+    for (int i = 0; i < 600; ++i) {
+      const int index = Client->openc(3, 0);
+      if (index < 0) {
+        ++refused;
+        const uint8_t byte = 1;
+        EXPECT_FALSE(Client->write(index, 1, &byte, 0)) << c.Name;
+        continue;
+      }
+      ++opened;
+      highest = std::max(highest, index);
+    }
+    std::printf("%s: %d opened, the highest index %d, %d refused; %d channels\n", c.Name, opened, highest, refused,
+                Client->Get_Channel_Count());
+    EXPECT_LT(highest, CordCon::MAX_CHANNELS) << c.Name;
+    EXPECT_LE(Client->Get_Channel_Count(), CordCon::MAX_CHANNELS) << c.Name;
+    EXPECT_EQ(opened, CordCon::MAX_CHANNELS / 2) << c.Name << ": every odd index below the bound";
+    EXPECT_EQ(Client->Get_Open_Channel_Count(), opened) << c.Name;
+    EXPECT_TRUE(reports.Contains("no free channel")) << c.Name;
+    EXPECT_FALSE(Client->Is_Closed()) << c.Name;
+  }
+}
+
+// OpenChannelCount is the channels openc opened and not yet freed: a peer's pieces on this side's free
+// channels (never opened, or freed already) make them active for a while, but they were not opened and
+// their freeing takes nothing from the count.
+TEST_F(CordPairTest, TheOpenChannelCountIsTheChannelsOpenedAndNotYetFreed) {
+  Make(0);
+  EXPECT_EQ(Client->openc(3, 0), 1);
+  EXPECT_EQ(Client->openc(3, 0), 3);
+  EXPECT_EQ(Client->openc(4, 0), 5);
+  Client->Close_Channel(3);
+  Client->pump(Now());
+  EXPECT_EQ(Client->Get_Open_Channel_Count(), 2);
+  uint16_t n = 0;
+  for (int round = 0; round < 3; ++round) {
+    // Channel 3 (freed) and 9 (never opened) are the client's; 4 is the server's own.
+    Bytes d = Server_Plain_Datagram(n++, {{10, 3, uint32_t(round), 3}, {10, 9, uint32_t(round), 3}, {10, 4, 0, 1}});
+    ASSERT_TRUE(Client->handlePacket(d.data(), static_cast<int>(d.size())));
+    EXPECT_EQ(Client->Peek_Channel(9)->Kind, 3);
+    Client->pump(Now());
+    From_Client();
+    EXPECT_EQ(Client->Get_Open_Channel_Count(), 2) << "round " << round;
+  }
+  // A channel the peer made active is free again once drained: it may be opened.
+  const int next = Client->openc(3, 0);
+  EXPECT_EQ(next % 2, 1);
+  EXPECT_NE(next, 1);
+  EXPECT_NE(next, 5);
+  EXPECT_EQ(Client->Get_Open_Channel_Count(), 3);
+  Client->Close_Channel(1);
+  Client->Close_Channel(5);
+  Client->Close_Channel(next);
+  Client->pump(Now());
+  EXPECT_EQ(Client->Get_Open_Channel_Count(), 0);
+}
+
 }  // namespace
 
 // What a connection owes its peer is what its channels in use carry: the acknowledgements and resend
