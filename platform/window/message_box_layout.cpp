@@ -23,6 +23,25 @@ size_t Characters(const std::string& s, size_t from = 0, size_t to = std::string
   return n;
 }
 
+// Writes a character as UTF-8.
+void Append_Utf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
 int Width_Of(const std::string& s, const CharacterAdvance& advance) {
   int width = 0;
   for (size_t at = 0; at < s.size();) width += advance(Next_Box_Character(s, at));
@@ -116,6 +135,14 @@ uint32_t Next_Box_Character(const std::string& text, size_t& at) {
   }
   at += length;
   return code;
+}
+
+std::string Box_Text_As_Utf8(const char* text) {
+  const std::string given = text != nullptr ? text : "";
+  std::string out;
+  out.reserve(given.size());
+  for (size_t at = 0; at < given.size();) Append_Utf8(out, Next_Box_Character(given, at));
+  return out;
 }
 
 std::vector<std::string> Wrap_Box_Text(const char* text, int width, size_t most_lines, const CharacterAdvance& advance) {
