@@ -30,6 +30,8 @@ if [[ "${TESS_CMAKE_ARGS:-}" == *TESS_BENCH=ON* ]]; then
   PACKAGES+=(libenet-dev)
   # The decoders the message decoding benchmark measures against, with their code generators.
   PACKAGES+=(libprotobuf-dev protobuf-compiler libflatbuffers-dev flatbuffers-compiler)
+  # The text layout the message box benchmark measures against.
+  PACKAGES+=(libpango1.0-dev)
 fi
 
 # djpeg, the independent decoder of the JPEG writer's tests; and the SHA-1, RC4 and JPEG

@@ -23,33 +23,68 @@ size_t Characters(const std::string& s, size_t from = 0, size_t to = std::string
   return n;
 }
 
-int Width_Of(const std::string& s, const CharacterAdvance& advance) {
-  int width = 0;
-  for (size_t at = 0; at < s.size();) width += advance(Next_Box_Character(s, at));
-  return width;
+// Writes a character as UTF-8.
+void Append_Utf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
 }
 
-// Where a word too wide for a line is cut when `room` is left: after the last path separator at half
-// the room or later, else after the characters that fit (one at least).
-size_t Cut_Of(const std::string& word, int room, const CharacterAdvance& advance) {
-  size_t limit = 0;
-  int width = 0;
-  std::vector<std::pair<size_t, int>> ends;  // the byte after each character that fits, and the width to it
-  for (size_t at = 0; at < word.size();) {
-    width += advance(Next_Box_Character(word, at));
-    if (width > room) break;
-    limit = at;
-    ends.emplace_back(at, width);
+// A word's characters, read and measured once: a word too wide for a line is cut into many lines, and
+// each cut looks up what it needs here instead of reading the rest of the word again.
+class MeasuredWord {
+ public:
+  void Measure(const std::string& word, const CharacterAdvance& advance) {
+    Starts.clear();
+    Widths.assign(1, 0);
+    SeparatorEnds.assign(1, 0);
+    for (size_t at = 0; at < word.size();) {
+      Starts.push_back(at);
+      const uint32_t code = Next_Box_Character(word, at);
+      Widths.push_back(Widths.back() + advance(code));
+      SeparatorEnds.push_back(code == '/' || code == '\\' ? Widths.size() - 1 : SeparatorEnds.back());
+    }
+    Starts.push_back(word.size());
   }
-  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
-    const char c = word[it->first - 1];
-    if ((c == '/' || c == '\\') && it->second * 2 >= room) return it->first;
-  }
-  if (limit == 0) Next_Box_Character(word, limit);
-  return limit;
-}
 
-void Wrap_Paragraph(const std::string& paragraph, int width, const CharacterAdvance& advance,
+  size_t Count() const { return Starts.size() - 1; }
+  // The byte where character i begins (the word's length for i = Count()).
+  size_t Byte(size_t i) const { return Starts[i]; }
+  // The width of characters first..end-1.
+  int64_t Width(size_t first, size_t end) const { return Widths[end] - Widths[first]; }
+
+  // Where the rest of the word from character `first` on is cut when `room` is left: after the last
+  // path separator at half the room or later, else after the characters that fit (one at least).
+  // `fit` carries the end of the characters that fitted at the cut before: the room after a cut is a
+  // whole line, never less than the room of that cut, so those characters fit again and the walk goes
+  // on from there, and the word is walked once however many lines it fills.
+  size_t Cut(size_t first, int room, size_t& fit) const {
+    if (fit < first || Width(first, fit) > room) fit = first;
+    while (fit < Count() && Width(first, fit + 1) <= room) ++fit;
+    const size_t separator = SeparatorEnds[fit];
+    if (separator > first && Width(first, separator) * 2 >= room) return separator;
+    return fit > first ? fit : first + 1;
+  }
+
+ private:
+  std::vector<size_t> Starts;         // where each character begins, and the word's end
+  std::vector<int64_t> Widths;        // the width of the first i characters
+  std::vector<size_t> SeparatorEnds;  // the end of the last '/' or '\\' among the first i characters (0: none)
+};
+
+void Wrap_Paragraph(const std::string& paragraph, int width, const CharacterAdvance& advance, MeasuredWord& word,
                     std::vector<std::string>& lines) {
   const int blank = advance(' ');
   std::string line;
@@ -59,20 +94,23 @@ void Wrap_Paragraph(const std::string& paragraph, int width, const CharacterAdva
   while (at < paragraph.size()) {
     size_t end = paragraph.find(' ', at);
     if (end == std::string::npos) end = paragraph.size();
-    std::string word = paragraph.substr(at, end - at);
+    const std::string text = paragraph.substr(at, end - at);
     at = end < paragraph.size() ? end + 1 : end;
-    if (word.empty()) continue;  // runs of blanks count as one
+    if (text.empty()) continue;  // runs of blanks count as one
     any = true;
-    while (!word.empty()) {
-      const int word_width = Width_Of(word, advance);
+    word.Measure(text, advance);
+    size_t first = 0;  // the first character not on a line yet
+    size_t fit = 0;
+    while (first < word.Count()) {
+      const int64_t word_width = word.Width(first, word.Count());
       const int room = line.empty() ? width : (line_width + blank < width ? width - line_width - blank : 0);
       if (word_width <= room) {
         if (!line.empty()) {
           line += ' ';
           line_width += blank;
         }
-        line += word;
-        line_width += word_width;
+        line.append(text, word.Byte(first));
+        line_width += int(word_width);
         break;
       }
       if (word_width <= width || (!line.empty() && room * 3 < width)) {
@@ -82,13 +120,13 @@ void Wrap_Paragraph(const std::string& paragraph, int width, const CharacterAdva
         line_width = 0;
         continue;
       }
-      const size_t cut = Cut_Of(word, room, advance);
+      const size_t cut = word.Cut(first, room, fit);
       if (!line.empty()) line += ' ';
-      line += word.substr(0, cut);
+      line.append(text, word.Byte(first), word.Byte(cut) - word.Byte(first));
       lines.push_back(line);
       line.clear();
       line_width = 0;
-      word.erase(0, cut);
+      first = cut;
     }
   }
   if (!line.empty() || !any) lines.push_back(line);
@@ -118,16 +156,25 @@ uint32_t Next_Box_Character(const std::string& text, size_t& at) {
   return code;
 }
 
+std::string Box_Text_As_Utf8(const char* text) {
+  const std::string given = text != nullptr ? text : "";
+  std::string out;
+  out.reserve(given.size());
+  for (size_t at = 0; at < given.size();) Append_Utf8(out, Next_Box_Character(given, at));
+  return out;
+}
+
 std::vector<std::string> Wrap_Box_Text(const char* text, int width, size_t most_lines, const CharacterAdvance& advance) {
   std::vector<std::string> lines;
   const std::string all = text != nullptr ? text : "";
+  MeasuredWord word;  // its buffers kept from word to word
   size_t at = 0;
   while (true) {
     const size_t end = all.find('\n', at);
     std::string paragraph = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
     std::replace(paragraph.begin(), paragraph.end(), '\t', ' ');
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
-    Wrap_Paragraph(paragraph, width, advance, lines);
+    Wrap_Paragraph(paragraph, width, advance, word, lines);
     if (end == std::string::npos) break;
     at = end + 1;
   }

@@ -44,9 +44,14 @@ using CharacterAdvance = std::function<int(uint32_t code)>;
 // byte that begins no valid sequence stands for itself in the "ANSI" code page (Windows-1252).
 uint32_t Next_Box_Character(const std::string& text, size_t& at);
 
+// The text in UTF-8, each character as Next_Box_Character reads it. The desktop's box and the titles of
+// its windows read UTF-8 only: handed this, they show the characters the drawn box shows.
+std::string Box_Text_As_Utf8(const char* text);
+
 // The text's lines, wrapped to `width` at blanks (and a word too wide for a line after a '/' or a '\'
-// where it has one), each character `advance` wide. When there are more than `most_lines` (2 at
-// least), the last line shown gives way to one saying how many were left out.
+// where it has one), each character `advance` wide (0 or more). When there are more than `most_lines`
+// (2 at least), the last line shown gives way to one saying how many were left out. Each character is
+// measured once: the time grows with the text's length, also for one long word.
 std::vector<std::string> Wrap_Box_Text(const char* text, int width, size_t most_lines, const CharacterAdvance& advance);
 
 // Lays the text out for an area of width x height pixels (the program's window; a size of 0 or less

@@ -841,6 +841,7 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
       place.WindowWidth = laid_width;
       place.WindowHeight = laid_height;
       place.OwnWindow = own != nullptr;
+      place.Title = SDL_GetWindowTitle(window);
       place.Lines = painter.Lines;
       s.BoxTurn(place);
     } else {
@@ -866,19 +867,26 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     s.BoxHook(text, caption);
     return IDOK;
   }
+  // Texts come in the ANSI code page (the fatal error's, a script command's from a data file), in
+  // UTF-8 (a folder's name as the system gives it), or both in one. The drawn box reads each character
+  // as Next_Box_Character does; the desktop's box and window titles read UTF-8 only, so every box is
+  // handed the text as the drawn box reads it, in UTF-8, and shows the same characters.
+  const std::string text8 = plat::window::Box_Text_As_Utf8(text);
+  const std::string caption8 = plat::window::Box_Text_As_Utf8(caption);
   if (Real_Display() || s.SystemBox != nullptr) {
     // Wrapped to the window, so that the box, centred over it, stays inside it.
     int width = s.Window != nullptr ? s.ClientWidth : 0, height = s.Window != nullptr ? s.ClientHeight : 0;
     if (width < 320 || height < 240) width = height = 0;  // minimised or tiny: the program's own size
-    const plat::window::MessageBoxLayout layout = plat::window::Lay_Out_Message_Box(text, width, height);
-    const int shown = s.SystemBox != nullptr ? s.SystemBox(caption, layout.Text.c_str())
-                                             : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, layout.Text.c_str(), s.Window);
+    const plat::window::MessageBoxLayout layout = plat::window::Lay_Out_Message_Box(text8.c_str(), width, height);
+    const int shown = s.SystemBox != nullptr
+                          ? s.SystemBox(caption8.c_str(), layout.Text.c_str())
+                          : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption8.c_str(), layout.Text.c_str(), s.Window);
     if (shown == 0) return IDOK;
     DEBUG_WARN("window", "the desktop's message box did not show (%s): it is drawn in the program's window",
                s.SystemBox != nullptr ? "refused" : SDL_GetError());
   }
   // Drawn by the program itself where a user can see it, or where a scripted run answers it.
-  if (main_thread && (Real_Display() || s.BoxTurn) && Run_Drawn_Box(text, caption)) return IDOK;
+  if (main_thread && (Real_Display() || s.BoxTurn) && Run_Drawn_Box(text8.c_str(), caption8.c_str())) return IDOK;
   // Nowhere to show it: the text must still reach someone.
   std::fprintf(stderr, "%s: %s\n", caption, text);
   return IDOK;

@@ -159,14 +159,17 @@ int ShowCursor(BOOL show);                // display counter as on Windows: visi
 int GetSystemMetrics(int index);          // screen size; SM_SWAPBUTTON (Set_Swap_Buttons)
 UINT GetCaretBlinkTime();                 // milliseconds between caret blinks (530 unless Set_Caret_Blink_Time)
 
-// Message boxes: never wait in tests (see the header comment). SDL's box gets the text wrapped to fit
-// the window (message_box_layout.h); the hook and standard error get it as given. When SDL's box does
-// not show (a display without the fonts its box needs, say), the window layer draws the box itself:
-// over the program's window, darkened, the caption, the text wrapped to the window and an OK button,
-// answered by a click on the button, Enter, Space or Escape, or by closing the window (which then
-// closes as asked). Without a shown main window it is drawn in a window of its own. It is drawn through
-// an OpenGL context of its own, so that a 3D device drawing into the window, also one in the middle of
-// a frame, finds its context and state as it left them. Returns IDOK.
+// Message boxes: never wait in tests (see the header comment). The text and caption may hold ANSI
+// (Windows-1252) and UTF-8 characters, also both in one: the box drawn by the window layer reads them
+// as Next_Box_Character does (message_box_layout.h), and SDL's box and the title of a box's own window
+// get them in UTF-8 as read so, so that every box shows the same characters. SDL's box gets the text
+// wrapped to fit the window (message_box_layout.h); the hook and standard error get it as given. When
+// SDL's box does not show (a display without the fonts its box needs, say), the window layer draws the
+// box itself: over the program's window, darkened, the caption, the text wrapped to the window and an
+// OK button, answered by a click on the button, Enter, Space or Escape, or by closing the window (which
+// then closes as asked). Without a shown main window it is drawn in a window of its own. It is drawn
+// through an OpenGL context of its own, so that a 3D device drawing into the window, also one in the
+// middle of a frame, finds its context and state as it left them. Returns IDOK.
 // A box owns the input while it is up, whichever shows it: what the user gives to the window meanwhile
 // (keys, characters, the mouse) is the box's and never reaches the program; a key or button held when
 // the box came up and let go meanwhile gets its release, and a mouse that moved its last position.
@@ -249,9 +252,9 @@ using MessageBoxHook = void (*)(const char* text, const char* caption);
 // while the hook runs is the box's, as while any box is up.
 MessageBoxHook Set_Message_Box_Hook(MessageBoxHook hook);
 
-// Stands in for SDL's box (tests: a box that fails, or one the desktop showed while input piled up):
-// returns 0 when the box was shown and answered, else negative. Null: SDL's own, tried only on a real
-// display. Returns the previous one.
+// Stands in for SDL's box (tests: a box that fails, or one the desktop showed while input piled up),
+// handed what SDL's box is handed: returns 0 when the box was shown and answered, else negative.
+// Null: SDL's own, tried only on a real display. Returns the previous one.
 using SystemBoxStandIn = int (*)(const char* caption, const char* text);
 SystemBoxStandIn Set_System_Box_Stand_In(SystemBoxStandIn stand_in);
 
@@ -263,6 +266,7 @@ struct DrawnBoxPlace {
   int WindowWidth = 0;
   int WindowHeight = 0;
   bool OwnWindow = false;  // drawn in a window of its own: no main window was shown
+  std::string Title;       // the title the desktop has for the window it is drawn in (UTF-8)
   std::vector<std::string> Lines;
 };
 using DrawnBoxTurnHook = std::function<void(const DrawnBoxPlace& place)>;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +22,9 @@
 #include "Tools/Pelloran/exit_page.h"
 #include "Tools/Pelloran/front_end_screens.h"
 #include "Tools/Pelloran/pelloran_app.h"
+#include "platform/window/message_box_layout.h"
 #include "platform/window/window.h"
+#include "tests/support/desktop_text.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/state_wait.h"
 #include "tests/support/temp_folder.h"
@@ -229,6 +232,55 @@ TEST(PelloranEntry, NoDisplayModeEndsInTheErrorBox) {
   plat::window::Set_Message_Box_Hook(previous_box);
   Set_Exit_Page("");
   EXPECT_EQ(chdir(previous_dir), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_fatal_desktop_text, g_fatal_desktop_caption;
+
+// The fatal-error box's text holds characters of the ANSI code page and a folder's name in UTF-8 (as a
+// path reaches a thrown text, byte for byte); the desktop's box, and the box drawn in a window of its
+// own when the desktop's does not show, show the same characters: in the text, and in the caption on
+// the box's bar and on its window's title.
+TEST(PelloranEntry, TheFatalErrorBoxShowsTheSameCharactersOnTheDesktopAndDrawn) {
+  WideStringClass text(u"Caf\u00E9 \u201Cquoted\u201D na\u00EFve in ");
+  text += WideStringClass("/home/zo\xC3\xAB/\xCE\xA9mega");
+  const WideStringClass caption(u"Tessival \u2014 \u201CCaf\u00E9\u201D");
+  const auto previous_desktop = plat::window::Set_System_Box_Stand_In([](const char* c, const char* t) {
+    g_fatal_desktop_caption = c;
+    g_fatal_desktop_text = t;
+    return -1;  // the desktop's box did not show: the box is drawn
+  });
+  plat::window::DrawnBoxPlace drawn;
+  int turns = 0;
+  plat::window::Set_Drawn_Box_Turn_Hook([&](const plat::window::DrawnBoxPlace& place) {
+    if (++turns == 10) plat::window::Post_Close();  // not answered: a close ends the box
+    if (turns != 1) return;
+    drawn = place;
+    plat::window::Post_Key(VK_RETURN, true);
+    plat::window::Post_Key(VK_RETURN, false);
+  });
+  Show_Fatal_Error(caption, text);
+  plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+  plat::window::Set_System_Box_Stand_In(previous_desktop);
+  ASSERT_EQ(turns, 1) << "the box was drawn and answered";
+  EXPECT_TRUE(drawn.OwnWindow);
+
+  const std::u32string shown = U"Caf\u00E9 \u201Cquoted\u201D na\u00EFve in /home/zo\u00EB/\u03A9mega";
+  const std::u32string caption_shown = U"Tessival \u2014 \u201CCaf\u00E9\u201D";
+  std::u32string drawn_text;
+  for (const std::string& line : drawn.Lines) {
+    if (!drawn_text.empty()) drawn_text += U' ';
+    for (size_t at = 0; at < line.size();) drawn_text += char32_t(plat::window::Next_Box_Character(line, at));
+  }
+  EXPECT_EQ(drawn_text, shown) << "the drawn box";
+  std::string desktop = g_fatal_desktop_text;
+  std::replace(desktop.begin(), desktop.end(), '\n', ' ');
+  EXPECT_EQ(desktop_text::Read_Utf8(desktop), shown) << "the desktop's box";
+  EXPECT_EQ(desktop_text::Read_Utf8(g_fatal_desktop_caption), caption_shown) << "the desktop box's caption";
+  EXPECT_EQ(desktop_text::Read_Utf8(drawn.Title), caption_shown) << "the title of the drawn box's window";
 }
 
 }  // namespace

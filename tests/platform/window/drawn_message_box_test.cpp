@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,7 +14,9 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/gdi/gdi.h"
 #include "platform/window/drawn_message_box.h"
+#include "platform/window/message_box_layout.h"
 #include "platform/window/window.h"
+#include "tests/support/desktop_text.h"
 #include "tests/support/png_image.h"
 
 namespace {
@@ -306,6 +309,67 @@ TEST_F(DrawnBoxTest, TheBoxIsAnsweredByItsButtonOrAKey) {
   });
   EXPECT_EQ(MessageBoxA(Window, "after the close", "Error", MB_OK), IDOK);
   EXPECT_EQ(turns, 2);
+}
+
+// What the desktop's box was last handed; it refuses, so that the same text is drawn as well.
+std::string g_desktop_box_text, g_desktop_box_caption;
+int Refusing_Desktop_Box(const char* caption, const char* text) {
+  g_desktop_box_caption = caption;
+  g_desktop_box_text = text;
+  return -1;
+}
+
+// The drawn box reads a text as UTF-8 where it holds UTF-8, and takes any other byte as its character
+// in the ANSI code page; the desktop's box reads UTF-8 only. Texts reach a box both ways, and both in
+// one text: a script command's text from a data file in the ANSI code page, a folder's name in UTF-8
+// as the system gives it. Whichever box shows a text, it shows the same characters, in the text and
+// in the caption.
+TEST_F(DrawnBoxTest, TheDesktopsBoxShowsTheCharactersOfTheDrawnBox) {
+  const struct {
+    const char* What;
+    const char* Text;
+    const char* Caption;
+    std::u32string Shown;  // the characters of the text
+  } cases[] = {
+      {"the ANSI code page", "Caf\xE9 \x93quoted\x94 na\xEFve", "Script Error \x96 \x84" "1\x94",
+       U"Caf\u00E9 \u201Cquoted\u201D na\u00EFve"},
+      {"UTF-8", "Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D na\xC3\xAFve", "Zo\xC3\xAB\xE2\x80\x99s box",
+       U"Caf\u00E9 \u201Cquoted\u201D na\u00EFve"},
+      {"both in one text", "Caf\xE9 \x93quoted\x94 in /home/zo\xC3\xAB/\xCE\xA9mega", "Caf\xE9 \xCE\xA9",
+       U"Caf\u00E9 \u201Cquoted\u201D in /home/zo\u00EB/\u03A9mega"},
+      {"bytes the code page leaves undefined", "a\x81 b\x8D z\x8F d\x90 e\x9D", "\x81\x8D",
+       U"a\u0081 b\u008D z\u008F d\u0090 e\u009D"},
+      {"broken sequences", "cut \xE2\x80 overlong \xC0\xAF surrogate \xED\xA0\x80 beyond \xF4\x90\x80\x80 lone \x80",
+       "\xE2\x80", U"cut \u00E2\u20AC overlong \u00C0\u00AF surrogate \u00ED\u00A0\u20AC beyond \u00F4\u0090\u20AC\u20AC lone \u20AC"},
+      {"four-byte characters", "ship \xF0\x9F\x9A\x80 away", "\xF0\x9F\x9A\x80", U"ship \U0001F680 away"},
+  };
+  plat::window::Set_System_Box_Stand_In(&Refusing_Desktop_Box);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    g_desktop_box_text = g_desktop_box_caption = "\xFF";
+    std::vector<std::string> drawn;
+    int turns = 0;
+    plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace& p) {
+      if (++turns > 1) return End_Unanswered_Box(turns);
+      drawn = p.Lines;
+      Press(VK_RETURN);
+    });
+    EXPECT_EQ(MessageBoxA(Window, c.Text, c.Caption, MB_OK), IDOK);
+    ASSERT_EQ(turns, 1) << "the box was drawn";
+    std::string desktop_text = g_desktop_box_text;
+    std::replace(desktop_text.begin(), desktop_text.end(), '\n', ' ');
+    std::u32string drawn_text;
+    for (const std::string& line : drawn) {
+      if (!drawn_text.empty()) drawn_text += U' ';
+      for (size_t at = 0; at < line.size();) drawn_text += char32_t(plat::window::Next_Box_Character(line, at));
+    }
+    std::u32string drawn_caption;
+    for (size_t at = 0; c.Caption[at] != '\0';)
+      drawn_caption += char32_t(plat::window::Next_Box_Character(c.Caption, at));
+    EXPECT_EQ(drawn_text, c.Shown);
+    EXPECT_EQ(desktop_text::Read_Utf8(desktop_text), drawn_text) << "the text";
+    EXPECT_EQ(desktop_text::Read_Utf8(g_desktop_box_caption), drawn_caption) << "the caption";
+  }
 }
 
 // Whichever box is up (one the desktop showed while the window's input piled up in SDL's queue, the one

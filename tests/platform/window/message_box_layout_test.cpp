@@ -120,4 +120,33 @@ TEST(MessageBoxLayout, ShortTextsAndParagraphsKeepTheirLines) {
   EXPECT_EQ(empty.Lines, 1);
 }
 
+// A word longer than a line (a path without separators, a script command's text read from a data file)
+// is measured character by character once, however many lines it is cut into: the layout, done again
+// on every change of the window's size, grows with the text's length and not with its square.
+TEST(MessageBoxLayout, ALongWordIsMeasuredInStepWithItsLength) {
+  for (const int length : {2000, 20000}) {
+    const struct {
+      const char* What;
+      std::string Text;
+      size_t Characters;
+    } cases[] = {
+        {"one word", Repeat("x", length), size_t(length)},
+        {"after a short word", "in " + Repeat("x", length), size_t(length) + 3},
+        {"a path", Repeat("/abcdefghij", length / 11), size_t(length / 11 * 11)},
+        {"several scripts", Repeat("\xC3\xA9\xCE\xA9\xE6\x97\xA5", length / 3), size_t(length / 3 * 3)},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + ", " + std::to_string(length) + " characters");
+      size_t measured = 0;
+      const std::vector<std::string> lines =
+          plat::window::Wrap_Box_Text(c.Text.c_str(), 70, size_t(length), [&measured](uint32_t) {
+            ++measured;
+            return 1;
+          });
+      EXPECT_GE(lines.size(), c.Characters / 70);
+      EXPECT_LE(measured, 2 * c.Characters) << "measurings of the characters";
+    }
+  }
+}
+
 }  // namespace
