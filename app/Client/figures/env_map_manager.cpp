@@ -176,8 +176,10 @@ void EnvironmentMapManagerClass::Get_Env_Map(int background, bool brighten) {
     new_surface->Copy_From_Memory(pixels);
     delete[] pixels;
     if (IDirect3DTexture8* d3d = DX8Wrapper::Create_Texture_From_Surface(new_surface->Peek_D3D_Surface(), 0)) {
-      // Kept resident: the composed picture lives only here, its file holds the bare grid.
+      // The composed picture lives only here, its file holds the bare grid: the texture keeps it as a
+      // texture made in memory, through the inactivity sweep and every invalidation.
       grid_texture->Set_D3D_Texture(d3d, true, true);
+      grid_texture->Set_In_Memory();
       d3d->Release();
       ++LastComposed;
     }

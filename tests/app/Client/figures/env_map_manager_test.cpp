@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/Client/figures/client_assetmgr.h"
+#include "engine/core/qf3d.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
@@ -97,9 +99,10 @@ class EnvMaps : public RecordingDeviceTest {
     TextureClass::BackgroundLoading = true;
     TextureClass::ThumbnailsEnabled = true;
   }
-  // The colour of a pixel of the texture's level 0, in bytes.
+  // The colour of a pixel of the texture's level 0, in bytes; -1s when it holds no picture.
   static std::vector<int> Pixel(TextureClass* t, int x, int y) {
     SurfaceClass* s = t->Get_Surface_Level(0);
+    if (s == nullptr) return {-1, -1, -1};
     Vector3 c;
     s->Get_Pixel(c, x, y);
     s->Release_Ref();
@@ -199,6 +202,55 @@ TEST_F(EnvMaps, AComposedMapOutlastsTheInactivitySweep) {
     EXPECT_TRUE(Near(Pixel(in_use, 6, 3), {96, 128, 192}));
   }
   TextureClass::Set_Clock(nullptr);
+  plain->Release_Ref();
+  in_use->Release_Ref();
+}
+
+namespace {
+
+std::string Colour_Text(const std::vector<int>& c) {
+  return "(" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + ")";
+}
+
+}  // namespace
+
+// A composed environment map is made in memory; its file holds the bare grid. Every invalidation the
+// programs make leaves it as it was composed: the full-screen creator's on a focus loss (the asset
+// manager's), the game's on a change of the texture detail or the texture flush, and a device reset's
+// (every texture's), where its next use would read the grid from the file into the figures' clothes.
+// A texture read from its file is invalidated as before.
+TEST_F(EnvMaps, AComposedMapOutlastsEveryInvalidation) {
+  Folder.Write_Bytes("sky.tga", Targa(4, 2, 32, 64, 128));
+  Folder.Write_Bytes("base_a.tga", Targa(8, 4, 64, 64, 64));
+  Folder.Write_Text("envmaps.ini", "[PROCTEX-00]\nBaseTexture=base_a.tga\n[BACK-DEFAULT]\nTexture=sky.tga\n");
+  TextureClass* in_use = Assets.Get_Texture("base_a.tga");
+  TextureClass* plain = Assets.Get_Texture("sky.tga");
+  EnvironmentMapManagerClass env;
+  env.Init("envmaps.ini");
+  struct Way {
+    const char* What;
+    std::function<void()> Invalidate;
+  };
+  const Way ways[] = {
+      {"the asset manager's invalidation", [&] { Assets.Invalidate_Textures(); }},
+      {"a change of the texture detail",
+       [] { QF3D::Set_Texture_Reduction(QF3D::Get_Texture_Reduction() == 0 ? 1 : 0); }},
+      {"every texture's invalidation", [] { TextureClass::Invalidate_All(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.What);
+    env.Get_Env_Map(0, false);
+    ASSERT_EQ(env.Last_Composed_Count(), 1);
+    if (!plain->Is_Initialized()) plain->Init();
+    ASSERT_TRUE(plain->Is_Initialized());
+    way.Invalidate();
+    EXPECT_FALSE(plain->Is_Initialized()) << "a texture read from its file is invalidated";
+    EXPECT_TRUE(in_use->Is_Initialized()) << "the composed map was invalidated";
+    if (!in_use->Is_Initialized()) in_use->Init();  // its next use
+    const std::vector<int> got = Pixel(in_use, 6, 3);
+    EXPECT_TRUE(Near(got, {96, 128, 192})) << "the map shows " << Colour_Text(got);
+  }
+  QF3D::Set_Texture_Reduction(0);
   plain->Release_Ref();
   in_use->Release_Ref();
 }
