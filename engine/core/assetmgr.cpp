@@ -494,6 +494,13 @@ TextureClass* QF3DAssetManager::Peek_Table_Texture(const std::string& key) const
   return it == Textures.end() ? nullptr : it->second;
 }
 
+std::vector<TextureClass*> QF3DAssetManager::Table_Textures_With_Prefix(const std::string& prefix) const {
+  std::vector<TextureClass*> found;
+  for (const auto& [key, texture] : Textures)
+    if (key.compare(0, prefix.size(), prefix) == 0) found.push_back(texture);
+  return found;
+}
+
 bool QF3DAssetManager::File_Texture(const std::string& key, TextureClass* texture) {
   if (texture == nullptr) return false;
   if (!Textures.emplace(key, texture).second) {

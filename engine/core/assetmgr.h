@@ -185,6 +185,8 @@ class QF3DAssetManager {
   // caller's reference; a key held already keeps its texture and the new one is released, false).
   TextureClass* Peek_Table_Texture(const std::string& key) const;
   bool File_Texture(const std::string& key, TextureClass* texture);
+  // The textures filed under keys that begin with the prefix (no reference added).
+  std::vector<TextureClass*> Table_Textures_With_Prefix(const std::string& prefix) const;
   // Deletes every prototype and empties the hash (the built-in null prototype stays).
   void Delete_All_Prototypes();
 

@@ -8,7 +8,9 @@
 // their inactivation time are dropped and load again on their next use. Textures made in memory
 // (by size, as render targets, from a surface) are complete at once; those in the device's default
 // pool sit on the re-creation list, so they can be released before a device reset and made again
-// after it (their pixels are lost: their owners draw them again).
+// after it (their pixels are lost: their owners draw them again). A texture of a file that is given a
+// picture made in memory instead (Set_In_Memory) counts as made in memory from then on: its file would
+// give another picture, so it is neither dropped nor invalidated.
 //
 // Also here: the per-stage filter tables, the switches the frame code sets (background loading,
 // textures on, reduction), the frame clock the textures read, and the reader of the texture chunk
@@ -83,6 +85,13 @@ class TextureClass : public TextureBaseClass {
 
   bool Is_Initialized() const { return Initialized; }
   bool Is_In_Memory() const { return InMemory; }
+  // After Set_D3D_Texture gave the texture a picture made in memory in place of its file's: the
+  // texture keeps it as a texture made in memory keeps its own, through every invalidation and the
+  // inactivity sweep.
+  void Set_In_Memory() {
+    InMemory = true;
+    InactivationTime = 0;
+  }
   bool Is_Compression_Allowed() const { return CompressionAllowed; }
   bool Is_Fast_Filter() const { return FastFilter; }
   // The contents-lost flag: set when a default-pool texture is made and again when it is made anew after

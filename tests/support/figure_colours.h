@@ -4,6 +4,8 @@
 // lights it, so lighter or darker, but of that hue and not washed out to grey or white). Figure_Faults
 // looks at a figure that a screen shows from its description: each part's meshes hidden for a frame,
 // the pixels that change are that part, and their lit half keeps the colour the description names.
+// Parts_Change compares the parts that carry an environment map in a picture taken after something
+// happened with one taken before.
 
 #include <strings.h>
 
@@ -16,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/env_map_manager.h"
 #include "app/Client/figures/shiputils.h"
 #include "app/shared/avatar_desc.h"
 #include "engine/core/rendobj.h"
+#include "engine/device/texture.h"
+#include "engine/mesh/matinfo.h"
 #include "engine/math/vector3.h"
 #include "tests/support/png_image.h"
 
@@ -235,6 +240,72 @@ inline std::vector<std::string> Figure_Faults(const std::string& screen, RenderO
   if (whole.Pixels < MIN_FIGURE_PIXELS) faults.push_back(screen + ", " + text + ": the figure hardly shows");
   if (value < MIN_FIGURE_VALUE) faults.push_back(screen + ", " + text + ": the figure is a dark silhouette");
   return faults;
+}
+
+// ---- the parts that carry an environment map ----
+
+// The base texture names of the environment maps a manager composes.
+inline std::vector<std::string> Env_Map_Names(const EnvironmentMapManagerClass* maps) {
+  std::vector<std::string> names;
+  for (int i = 0; maps != nullptr && i < maps->Base_Count(); ++i) names.push_back(maps->Base_Name(i));
+  return names;
+}
+
+// The shown meshes under a model with a texture of one of the names (compared without regard to case).
+inline void Find_Meshes_With_Texture(RenderObjClass* robj, const std::vector<std::string>& textures,
+                                     std::vector<RenderObjClass*>& out) {
+  if (robj == nullptr || robj->Is_Hidden()) return;
+  if (robj->Class_ID() == RenderObjClass::CLASSID_MESH) {
+    MaterialInfoClass* info = robj->Get_Material_Info();
+    if (info == nullptr) return;
+    bool carries = false;
+    for (int i = 0; i < info->Texture_Count(); ++i) {
+      const TextureClass* t = info->Peek_Texture(i);
+      for (const std::string& name : textures)
+        carries = carries || (t != nullptr && strcasecmp(t->Get_Texture_Name().Peek_Buffer(), name.c_str()) == 0);
+    }
+    info->Release_Ref();
+    if (carries) out.push_back(robj);
+    return;
+  }
+  for (int i = 0; i < robj->Get_Num_Sub_Objects(); ++i) {
+    RenderObjClass* sub = robj->Get_Sub_Object(i);
+    if (sub == nullptr) continue;
+    Find_Meshes_With_Texture(sub, textures, out);
+    sub->Release_Ref();
+  }
+}
+
+// Parts of a figure in a picture taken after something happened against one taken before: their pixels
+// (those that change when the parts are hidden, `hidden` the picture without them), how many of these
+// differ after from before by more than 48 in a channel, and how many are near white (each channel 200
+// or more) before and after.
+struct PartsChange {
+  int Pixels = 0, Far = 0, WhiteBefore = 0, WhiteAfter = 0;
+  std::string Text() const {
+    return std::to_string(Far) + " of the parts' " + std::to_string(Pixels) +
+           " pixels changed by more than 48; near-white pixels " + std::to_string(WhiteBefore) + " before, " +
+           std::to_string(WhiteAfter) + " after";
+  }
+};
+inline PartsChange Parts_Change(const png::Image& before, const png::Image& hidden, const png::Image& after) {
+  PartsChange change;
+  if (before.Empty() || hidden.Width != before.Width || hidden.Height != before.Height || after.Width != before.Width ||
+      after.Height != before.Height)
+    return change;
+  auto white = [](const uint8_t* p) { return std::min({p[0], p[1], p[2]}) >= 200; };
+  for (int y = 0; y < before.Height; ++y)
+    for (int x = 0; x < before.Width; ++x) {
+      const uint8_t *b = before.At(x, y), *a = after.At(x, y);
+      if (!Pixels_Differ(b, hidden.At(x, y))) continue;
+      ++change.Pixels;
+      int most = 0;
+      for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(a[c]) - int(b[c])));
+      change.Far += most > 48;
+      change.WhiteBefore += white(b);
+      change.WhiteAfter += white(a);
+    }
+  return change;
 }
 
 }  // namespace figurecolours

@@ -16,6 +16,7 @@
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/pixelconv.h"
+#include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/mesh/matinfo.h"
 #include "engine/mesh/vertmat.h"
@@ -63,6 +64,38 @@ bool Is_Layer_Texture(TextureClass* texture) {
   if (name == nullptr) return false;
   return Starts_No_Case(name, "plt_at") || Starts_No_Case(name, "plt3505") || Starts_No_Case(name, "plt9601") ||
          Starts_No_Case(name, "plt9703");
+}
+
+// Gives the copy the level-0 picture the source holds, recoloured by the copy's own shift, with the
+// copy's mip levels, as a picture made in memory (the file of its name holds another). False when the
+// source holds no picture.
+bool Take_Recolored_Picture(TextureClass* copy, TextureClass* source) {
+  SurfaceClass* level = source->Get_Surface_Level(0);
+  if (level == nullptr) return false;
+  SurfaceClass::SurfaceDescription desc;
+  level->Get_Description(desc);
+  auto* work = new SurfaceClass(desc.Width, desc.Height, TF_A8R8G8B8);
+  work->Copy(0, 0, 0, 0, desc.Width, desc.Height, level);
+  level->Release_Ref();
+  unsigned width = 0, height = 0, bytes = 0;
+  uint8_t* pixels = work->Peek_D3D_Surface() ? work->Create_Copy_Of_Pixels(width, height, bytes, false) : nullptr;
+  bool taken = false;
+  if (pixels != nullptr && bytes == 4 && width == desc.Width && height == desc.Height) {
+    std::vector<uint8_t> shifted(size_t(width) * height * 4);
+    Convert_Pixels(shifted.data(), width, height, int(width * 4), TF_A8R8G8B8, pixels, width, height, int(width * 4),
+                   TF_A8R8G8B8, nullptr, 0, false, copy->Get_HSV_Shift());
+    work->Copy_From_Memory(shifted.data());
+    const unsigned levels = copy->Get_Mip_Level_Count();
+    if (IDirect3DTexture8* d3d = DX8Wrapper::Create_Texture_From_Surface(work->Peek_D3D_Surface(), levels)) {
+      copy->Set_D3D_Texture(d3d, true, true);
+      copy->Set_In_Memory();
+      d3d->Release();
+      taken = true;
+    }
+  }
+  delete[] pixels;
+  work->Release_Ref();
+  return taken;
 }
 
 bool Device_Lacks_TnL() {
@@ -406,9 +439,22 @@ TextureClass* ZLTAssetManager::Recolor_Texture(TextureClass* source, const Vecto
   t->Set_U_Addr_Mode(source->Get_U_Addr_Mode());
   t->Set_V_Addr_Mode(source->Get_V_Addr_Mode());
   t->Set_HSV_Shift(shift);
+  // Its file would give the copy another picture than the source's.
+  if (source->Is_In_Memory()) Take_Recolored_Picture(t, source);
   t->Add_Ref();  // the caller's; the construction reference goes to the table
   File_Texture(key, t);
   return t;
+}
+
+void ZLTAssetManager::Recolor_Copies_Of(TextureClass* source) {
+  if (source == nullptr) return;
+  const char* name = source->Get_Texture_Name().Peek_Buffer();
+  if (!Name_Ok(name) || name[0] == '!') return;
+  const std::string lower = Asset_Lower(name);
+  for (TextureClass* copy : Table_Textures_With_Prefix("#" + lower + "!H")) {
+    if (copy == source || Asset_Lower(copy->Get_Texture_Name().Peek_Buffer()) != lower) continue;
+    Take_Recolored_Picture(copy, source);
+  }
 }
 
 // ---------------------------------------------------------------- freeing

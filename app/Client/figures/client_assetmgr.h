@@ -62,8 +62,13 @@ class ZLTAssetManager : public QF3DAssetManager {
   // The recoloured texture filed for the name and shift (reference added), or null.
   TextureClass* Find_Recolored_Texture(const char* name, const Vector3& shift);
   // A new recoloured texture filed under its cache name (reference added for the caller); null for
-  // a null texture or one whose name begins with "!".
+  // a null texture or one whose name begins with "!". A source that holds a picture made in memory
+  // (a composed environment map, whose file holds only its base) gives the copy that picture
+  // recoloured; any other source's copy loads its file with the shift.
   TextureClass* Recolor_Texture(TextureClass* source, const Vector3& shift);
+  // After a texture of the table was given a picture made in memory: the recoloured copies of its name
+  // filed so far take that picture, each recoloured by its own shift, in place of what they held.
+  void Recolor_Copies_Of(TextureClass* source);
 
   // ---- helpers, public for the appearance code and the tests ----
   static bool Is_Neutral_Shift(const Vector3& shift);

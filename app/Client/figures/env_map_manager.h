@@ -3,7 +3,9 @@
 // the settings ("PROCTEX-00", "PROCTEX-01", ... until one is missing, key "BaseTexture") is kept as
 // an image; for a background ("BACK-<n>", key "Texture", else "BACK-DEFAULT") the reflection image is
 // added into every base image and the result handed to the texture object of the base's name that
-// the models already use, so their materials need no change.
+// the models already use, so their materials need no change. That texture keeps the composed picture
+// as one made in memory (its file holds only the base), whatever invalidates textures, and its
+// recoloured copies (app/Client/figures/client_assetmgr.h) take the picture recoloured.
 //
 // A base image measures 2W x 2H for a reflection of W x H. The composed texture is an atlas: the
 // bottom-right quadrant (cell 3 of a 2 x 2 grid) holds the base plus the full reflection, and the 12

@@ -40,6 +40,7 @@
 #include "e2e_fixture.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
+#include "engine/device/dx8wrapper.h"
 #include "tests/Tools/Pelloran/view_lights_util.h"
 #include "tests/support/figure_colours.h"
 #include "tests/support/png_image.h"
@@ -664,6 +665,60 @@ TEST_F(CreatorColours, TheFigureStandsWholeInItsView) {
   int gap = 0;
   for (int y = top; y < close.Height; ++y) gap += close.At(middle, y) ? 0 : 1;
   EXPECT_LE(gap, 2) << gap << " rows of background between the head and the shirt down column " << middle;
+}
+
+// Full screen (no "-W"), the focus lost to another window and given back leaves the editor's figure as
+// it was. The loss invalidates the textures and the return resets the device, which invalidates them
+// all, while the clothes' reflection map is composed in memory for the screen's background: its file
+// holds only the bare grid, whose thin white lines the sleeves and trouser legs would show until the
+// screen is left. The clock stands from the first picture to the last; the figure's own animation
+// (its blinks and glances go on by frames) may move a few pixels at the parts' edges, none to white.
+TEST_F(CreatorColours, TheFigureLooksTheSameAfterTheFocusCameBackInFullScreen) {
+  std::vector<Step> s;
+  auto figure = [&] { return Shown_Model(ShipPIPGadget::KIND_AVATAR); };
+  auto clothes = std::make_shared<std::vector<RenderObjClass*>>();
+  auto before = std::make_shared<png::Image>(), hidden = std::make_shared<png::Image>();
+  auto after = std::make_shared<png::Image>();
+  To_Class_Screen(s);
+  Click(s, "class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; },
+        ClassSelectInterface::COMMAND_CONFIRM);
+  Wait(s, "appearance",
+       [&] { return Settled(4) && Screen_As<CreatorAvatarCreationInterface>() != nullptr && figure() != nullptr; },
+       [&] { Driver.StepMs = 0; });
+  // The figure's clothes, the parts that carry a composed map, hidden for a frame.
+  Wait(s, "textures in", [] { return loaderstep::Textures_In(); }, [&, clothes] {
+    figurecolours::Find_Meshes_With_Texture(figure(), figurecolours::Env_Map_Names(View()->Peek_Env_Maps()), *clothes);
+    for (RenderObjClass* m : *clothes) m->Set_Hidden(true);
+  });
+  Wait(s, "without the clothes", nullptr, [&, clothes, hidden] {
+    *hidden = Take_Screen_Shot("focus_hidden", "focus_hidden");
+    for (RenderObjClass* m : *clothes) m->Set_Hidden(false);
+  });
+  Wait(s, "with the clothes", nullptr, [&, before] {
+    *before = Take_Screen_Shot("focus_before", "focus_before");
+    plat::window::Post_Focus(false);
+  });
+  Wait(s, "focus away", [&] { return Task->Get_Interval() != 0; }, [] { plat::window::Post_Focus(true); });
+  Wait(s, "focus back, the device reset", [&] {
+    IDirect3DDevice8* device = DX8Wrapper::_Get_D3D_Device8();
+    return Task->Get_Interval() == 0 && device != nullptr && device->TestCooperativeLevel() == D3D_OK &&
+           !DX8Wrapper::Is_Device_Lost();
+  });
+  Wait(s, "drawn again with every texture in", [] { return loaderstep::Textures_In(); },
+       [&, after] { *after = Take_Screen_Shot("focus_after", "focus_after"); });
+  Wait(s, "done", nullptr, [this] {
+    Driver.StepMs = 20;
+    Driver.Get_Kernel()->Set_Quit();
+  });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator(""));
+  ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
+  ASSERT_FALSE(clothes->empty()) << "the figure wears clothes with a composed map";
+  const figurecolours::PartsChange change = figurecolours::Parts_Change(*before, *hidden, *after);
+  ASSERT_GT(change.Pixels, 2000) << "the clothes show";
+  EXPECT_EQ(change.WhiteAfter, change.WhiteBefore) << change.Text();
+  EXPECT_LE(change.Far * 100, change.Pixels) << change.Text();
+  std::fprintf(stderr, "%s\n", change.Text().c_str());
 }
 
 }  // namespace colours_e2e

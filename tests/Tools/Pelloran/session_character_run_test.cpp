@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +25,16 @@
 #include "app/Client/character/ui_avatar_dialog.h"
 #include "app/Client/character/ui_skill_upgrade.h"
 #include "app/Client/character/ui_skills.h"
+#include "app/Client/hud/pdaint.h"
+#include "app/Client/hud/session_hud_area.h"
 #include "app/Client/hud/ui_cpit.h"
 #include "app/Client/inventory/skill_render.h"
 #include "app/Client/inventory/slot_gadget.h"
 #include "app/Client/inventory/slot_info.h"
+#include "app/Client/options/ui_option_menus.h"
+#include "app/Client/options/ui_option_settings.h"
+#include "app/Client/social/session_social_area.h"
+#include "app/Client/social/ui_chat_panel.h"
 #include "app/Client/views/mainview.h"
 #include "app/Packets/pkjobemote.h"
 #include "app/Packets/pkmanufacture.h"
@@ -506,6 +514,133 @@ TEST_F(CharacterSessionRun, TheCharacterWindowShowsTheSummaryMissionsAndFactions
   info->Deactivate();
   info->Set_View(nullptr, false);
   info->Release_Ref();
+}
+
+}  // namespace
+
+namespace {
+
+class InvalidatedFigureRun : public CharacterSessionRun {
+ protected:
+  // One frame of the program with the clock standing.
+  void Frame() {
+    FrameMotionClass::Note();
+    Run_Cycle();
+  }
+  // A click on the middle of the control as the screen shows it, the steps a frame apart, then the
+  // mouse moved off the windows.
+  void Click_Standing(GadgetClass* gadget) {
+    probe::Box box;
+    ASSERT_NE(gadget, nullptr);
+    ASSERT_TRUE(probe::Control_Box(gadget, box)) << "the control is not on the screen";
+    const int x = int(((box.Left + box.Right) / 2 + 320.0f) / 640.0f * 800.0f);
+    const int y = int((240.0f - (box.Top + box.Bottom) / 2) / 480.0f * 600.0f);
+    plat::window::Post_Mouse_Move(x, y);
+    Frame();
+    plat::window::Post_Mouse_Button(1, true, x, y);
+    Frame();
+    plat::window::Post_Mouse_Button(1, false, x, y);
+    Frame();
+    plat::window::Post_Mouse_Move(400, 598);
+    Frame();
+  }
+  // Frames until the state holds, at most a thousand; false when it never did.
+  bool Frames_Until(const std::function<bool()>& state) {
+    for (int n = 0; n < 1000 && !state(); ++n) Frame();
+    return state();
+  }
+  // The texture detail set in the graphics options, opened from the main options that the PDA's options
+  // button opens: the default settings unticked, the texture slider moved to the value, the settings
+  // kept, and the main options they return to closed.
+  void Set_Texture_Detail(int value) {
+    ChatPanelInterface* panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
+    PDAInterface* pda = As_PDA(Space_Client()->Peek_PDA());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(pda, nullptr);
+    pda->Handle_Command(PDAInterface::COMMAND_OPTIONS);
+    ASSERT_TRUE(Frames_Until([panel] { return dynamic_cast<OptionMainInterface*>(panel->Peek_Option_Window()); }));
+    Click_Standing(panel->Peek_Option_Window()->Peek_Gadget_Of(5));
+    OptionSliderInterface* graphics = nullptr;
+    ASSERT_TRUE(Frames_Until([&] {
+      graphics = dynamic_cast<OptionSliderInterface*>(panel->Peek_Option_Window());
+      return graphics != nullptr;
+    }));
+    if (graphics->Is_Checked()) Click_Standing(graphics->Peek_Gadget_Of(12));
+    ASSERT_FALSE(graphics->Is_Checked()) << "the default settings are unticked";
+    graphics->Set_Value(4, value);
+    Click_Standing(graphics->Peek_Gadget_Of(2));
+    ASSERT_TRUE(Frames_Until([panel] { return dynamic_cast<OptionMainInterface*>(panel->Peek_Option_Window()); }));
+    Click_Standing(panel->Peek_Option_Window()->Peek_Gadget_Of(1));
+    ASSERT_TRUE(Frames_Until([panel] { return panel->Peek_Option_Window() == nullptr; }));
+  }
+  // The screen drawn again with the clock standing, once every texture it asks for is in; kept in
+  // TESS_PICTURES_DIR as <name>.png.
+  png::Image Standing_Shot(const std::string& name) {
+    Frame();
+    Settle_Textures();
+    return Take_Screen_Shot(name, name);
+  }
+};
+
+// The player's figure on the character window's summary looks the same after the game invalidated its
+// textures as before: after a change of the texture detail in the graphics options (lowered and raised
+// again, so that every texture read from its file comes back as it was) and after the texture flush
+// command. The clothes' reflection map is composed in memory for the sector's backdrop; read again
+// from its file it would be the bare grid: dark clothes with thin white lines.
+// The clock stands from the first picture to the last; the figure's own animation (its blinks and
+// glances go on by frames) moves a few pixels at the parts' edges, none of them to white.
+TEST_F(InvalidatedFigureRun, TheSummarysFigureLooksTheSameAfterTheGameInvalidatedItsTextures) {
+  Open_Sector();
+  SpaceClientClass* client = Space_Client();
+  PDAInterface* pda = As_PDA(client->Peek_PDA());
+  ASSERT_NE(pda, nullptr);
+  probe::Box button;
+  ASSERT_TRUE(probe::Control_Box(pda->Peek_Gadget_Of(PDAInterface::COMMAND_CHARACTER), button));
+  Click_Layout((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
+  ASSERT_TRUE(Wait_Until([&] {
+    return pda->Is_Page_Open(PDAInterface::PAGE_CHARACTER) && client->Find_Avatar(client->Get_Player_ID()) != nullptr;
+  }));
+  // The figure's clothes: the parts that carry a composed map.
+  std::vector<RenderObjClass*> clothes;
+  figurecolours::Find_Meshes_With_Texture(client->Find_Avatar(client->Get_Player_ID()),
+                                          figurecolours::Env_Map_Names(client->Peek_Env_Map_Manager()), clothes);
+  ASSERT_FALSE(clothes.empty()) << "the figure wears clothes with a composed map";
+  Mouse_Away();
+
+  Driver.StepMs = 0;
+  for (RenderObjClass* m : clothes) m->Set_Hidden(true);
+  const png::Image hidden = Standing_Shot("invalidated_figure_hidden");
+  for (RenderObjClass* m : clothes) m->Set_Hidden(false);
+  const png::Image before = Standing_Shot("invalidated_figure_before");
+  ASSERT_GT(figurecolours::Parts_Change(before, hidden, before).Pixels, 1000) << "the clothes show on the summary";
+
+  struct Way {
+    const char* What;
+    std::function<void()> Invalidate;
+  };
+  const Way ways[] = {
+      {"texture_detail",
+       [&] {
+         const int detail = QF3D::Get_Texture_Reduction();
+         Set_Texture_Detail(50);
+         EXPECT_NE(QF3D::Get_Texture_Reduction(), detail) << "the lowered detail was applied";
+         Set_Texture_Detail(99);
+         EXPECT_EQ(QF3D::Get_Texture_Reduction(), detail) << "the raised detail was applied";
+       }},
+      // The line a player types in the chat, as the chat entry hands it on.
+      {"texture_flush_command", [&] { EXPECT_TRUE(client->Handle_Command("/texture_flush")); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.What);
+    way.Invalidate();
+    if (HasFatalFailure()) break;
+    const png::Image after = Standing_Shot(std::string("invalidated_figure_after_") + way.What);
+    const figurecolours::PartsChange change = figurecolours::Parts_Change(before, hidden, after);
+    EXPECT_EQ(change.WhiteAfter, change.WhiteBefore) << change.Text();
+    EXPECT_LE(change.Far * 100, change.Pixels) << change.Text();
+    std::fprintf(stderr, "%s: %s\n", way.What, change.Text().c_str());
+  }
+  Driver.StepMs = 20;
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Client/figures/client_assetmgr.h"
+#include "engine/core/qf3d.h"
+#include "engine/device/pixelconv.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
@@ -97,9 +101,10 @@ class EnvMaps : public RecordingDeviceTest {
     TextureClass::BackgroundLoading = true;
     TextureClass::ThumbnailsEnabled = true;
   }
-  // The colour of a pixel of the texture's level 0, in bytes.
+  // The colour of a pixel of the texture's level 0, in bytes; -1s when it holds no picture.
   static std::vector<int> Pixel(TextureClass* t, int x, int y) {
     SurfaceClass* s = t->Get_Surface_Level(0);
+    if (s == nullptr) return {-1, -1, -1};
     Vector3 c;
     s->Get_Pixel(c, x, y);
     s->Release_Ref();
@@ -201,4 +206,110 @@ TEST_F(EnvMaps, AComposedMapOutlastsTheInactivitySweep) {
   TextureClass::Set_Clock(nullptr);
   plain->Release_Ref();
   in_use->Release_Ref();
+}
+
+namespace {
+
+std::string Colour_Text(const std::vector<int>& c) {
+  return "(" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + ")";
+}
+
+// A colour of bytes shifted as a recoloured texture's picture is: hue in degrees, saturation and value.
+std::vector<int> Recoloured(const std::vector<int>& c, const Vector3& shift) {
+  Vector3 colour(float(c[0]) / 255.0f, float(c[1]) / 255.0f, float(c[2]) / 255.0f);
+  Shift_Color_HSV(colour, shift);
+  return {int(colour.x * 255.0f), int(colour.y * 255.0f), int(colour.z * 255.0f)};
+}
+
+// Each channel within 8 of the wanted one either way: the device may keep a texture in a 16-bit form,
+// and a recoloured picture is cut to whole bytes.
+bool Close_To(const std::vector<int>& got, const std::vector<int>& want) {
+  for (size_t i = 0; i < 3; ++i)
+    if (got[i] < want[i] - 8 || got[i] > want[i] + 8) return false;
+  return true;
+}
+
+}  // namespace
+
+// A composed environment map is made in memory; its file holds the bare grid. Every invalidation the
+// programs make leaves it as it was composed: the full-screen creator's on a focus loss (the asset
+// manager's), the game's on a change of the texture detail or the texture flush, and a device reset's
+// (every texture's), where its next use would read the grid from the file into the figures' clothes.
+// A texture read from its file is invalidated as before.
+TEST_F(EnvMaps, AComposedMapOutlastsEveryInvalidation) {
+  Folder.Write_Bytes("sky.tga", Targa(4, 2, 32, 64, 128));
+  Folder.Write_Bytes("base_a.tga", Targa(8, 4, 64, 64, 64));
+  Folder.Write_Text("envmaps.ini", "[PROCTEX-00]\nBaseTexture=base_a.tga\n[BACK-DEFAULT]\nTexture=sky.tga\n");
+  TextureClass* in_use = Assets.Get_Texture("base_a.tga");
+  TextureClass* plain = Assets.Get_Texture("sky.tga");
+  EnvironmentMapManagerClass env;
+  env.Init("envmaps.ini");
+  struct Way {
+    const char* What;
+    std::function<void()> Invalidate;
+  };
+  const Way ways[] = {
+      {"the asset manager's invalidation", [&] { Assets.Invalidate_Textures(); }},
+      {"a change of the texture detail",
+       [] { QF3D::Set_Texture_Reduction(QF3D::Get_Texture_Reduction() == 0 ? 1 : 0); }},
+      {"every texture's invalidation", [] { TextureClass::Invalidate_All(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.What);
+    env.Get_Env_Map(0, false);
+    ASSERT_EQ(env.Last_Composed_Count(), 1);
+    if (!plain->Is_Initialized()) plain->Init();
+    ASSERT_TRUE(plain->Is_Initialized());
+    way.Invalidate();
+    EXPECT_FALSE(plain->Is_Initialized()) << "a texture read from its file is invalidated";
+    EXPECT_TRUE(in_use->Is_Initialized()) << "the composed map was invalidated";
+    if (!in_use->Is_Initialized()) in_use->Init();  // its next use
+    const std::vector<int> got = Pixel(in_use, 6, 3);
+    EXPECT_TRUE(Near(got, {96, 128, 192})) << "the map shows " << Colour_Text(got);
+  }
+  QF3D::Set_Texture_Reduction(0);
+  plain->Release_Ref();
+  in_use->Release_Ref();
+}
+
+// A figure recoloured by a shift (an object the server sends with one, made through the client's
+// recolouring) whose clothes or hull carry a composed map gets a recoloured copy of the map's texture.
+// The copy shows the composed picture recoloured, not its file's grid: made before the map was
+// composed or after, composed again for another background, and after an invalidation.
+TEST_F(EnvMaps, RecolouredCopiesOfAComposedMapShowItRecoloured) {
+  Folder.Write_Bytes("sky.tga", Targa(4, 2, 32, 64, 128));
+  Folder.Write_Bytes("dusk.tga", Targa(4, 2, 120, 40, 20));
+  Folder.Write_Bytes("base_a.tga", Targa(8, 4, 64, 64, 64));
+  Folder.Write_Text("envmaps.ini",
+                    "[PROCTEX-00]\nBaseTexture=base_a.tga\n[BACK-DEFAULT]\nTexture=sky.tga\n"
+                    "[BACK-1]\nTexture=dusk.tga\n");
+  const Vector3 early_shift(120, 0, 0), late_shift(-60, 0, -0.1f);
+  TextureClass* in_use = Assets.Get_Texture("base_a.tga");
+  TextureClass* early = Assets.Get_Texture("base_a.tga", early_shift);  // made before the map is composed
+  EnvironmentMapManagerClass env;
+  env.Init("envmaps.ini");
+  env.Get_Env_Map(0, false);
+  ASSERT_EQ(env.Last_Composed_Count(), 1);
+  TextureClass* late = Assets.Get_Texture("base_a.tga", late_shift);
+  ASSERT_NE(early, in_use);
+  ASSERT_NE(late, in_use);
+
+  auto expect_shows = [&](const std::vector<int>& composed, const char* when) {
+    SCOPED_TRACE(when);
+    for (TextureClass* t : {in_use, early, late})
+      if (!t->Is_Initialized()) t->Init();  // its next use
+    EXPECT_TRUE(Close_To(Pixel(in_use, 6, 3), composed)) << "the map shows " << Colour_Text(Pixel(in_use, 6, 3));
+    for (auto [copy, shift] : {std::pair{early, early_shift}, std::pair{late, late_shift}}) {
+      const std::vector<int> got = Pixel(copy, 6, 3), want = Recoloured(composed, shift);
+      EXPECT_TRUE(Close_To(got, want)) << "the copy recoloured by hue " << shift.x << " shows " << Colour_Text(got)
+                                       << " for " << Colour_Text(want);
+    }
+  };
+  expect_shows({96, 128, 192}, "composed");
+  Assets.Invalidate_Textures();
+  TextureClass::Invalidate_All();
+  expect_shows({96, 128, 192}, "invalidated");
+  env.Get_Env_Map(1, false);
+  expect_shows({184, 104, 84}, "composed for another background");
+  for (TextureClass* t : {in_use, early, late}) t->Release_Ref();
 }
