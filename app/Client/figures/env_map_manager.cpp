@@ -47,8 +47,10 @@ uint8_t* Pixels_Of(SurfaceClass* surface, int& width, int& height, int& size) {
 EnvironmentMapManagerClass::EnvironmentMapManagerClass() = default;
 
 EnvironmentMapManagerClass::~EnvironmentMapManagerClass() {
-  for (BaseEntry& e : BaseGridTextures)
+  for (BaseEntry& e : BaseGridTextures) {
     if (e.Surface) e.Surface->Release_Ref();
+    if (e.Composed) e.Composed->Release_Ref();
+  }
 }
 
 int EnvironmentMapManagerClass::Axis_From_Text(const char* text) {
@@ -178,12 +180,18 @@ void EnvironmentMapManagerClass::Get_Env_Map(int background, bool brighten) {
     delete[] pixels;
     if (IDirect3DTexture8* d3d = DX8Wrapper::Create_Texture_From_Surface(new_surface->Peek_D3D_Surface(), 0)) {
       // The composed picture lives only here, its file holds the bare grid: the texture keeps it as a
-      // texture made in memory, through the inactivity sweep and every invalidation, and the recoloured
+      // texture made in memory, through the inactivity sweep and every invalidation, stays filed while
+      // no model holds it (the release of unused assets on a change of view mode), and the recoloured
       // copies of its name take it too.
       grid_texture->Set_D3D_Texture(d3d, true, true);
       grid_texture->Set_In_Memory();
       d3d->Release();
       if (auto* client_assets = dynamic_cast<ZLTAssetManager*>(assets)) client_assets->Recolor_Copies_Of(grid_texture);
+      if (entry.Composed != grid_texture) {
+        grid_texture->Add_Ref();
+        if (entry.Composed) entry.Composed->Release_Ref();
+        entry.Composed = grid_texture;
+      }
       ++LastComposed;
     }
     new_surface->Release_Ref();

@@ -19,6 +19,7 @@
 
 class INIClass;
 class SurfaceClass;
+class TextureClass;
 
 class EnvironmentMapManagerClass {
  public:
@@ -54,6 +55,9 @@ class EnvironmentMapManagerClass {
   struct BaseEntry {
     std::string Name;
     SurfaceClass* Surface = nullptr;  // one reference
+    // The texture of the name last given the composed picture (one reference): it stays filed while
+    // no model holds it, since the texture read again from the file would show the bare grid.
+    TextureClass* Composed = nullptr;
   };
   std::unique_ptr<INIClass> Settings;
   std::vector<BaseEntry> BaseGridTextures;

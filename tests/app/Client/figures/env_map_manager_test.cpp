@@ -272,6 +272,27 @@ TEST_F(EnvMaps, AComposedMapOutlastsEveryInvalidation) {
   in_use->Release_Ref();
 }
 
+// A composed map that no model holds when the unused assets are let go (a change of view mode, say)
+// stays filed as it was composed: the models made afterwards take the composed picture, not the grid
+// of its file. A texture of a file that nothing holds is let go as before.
+TEST_F(EnvMaps, AComposedMapNoModelHoldsOutlastsTheReleaseOfUnusedAssets) {
+  Folder.Write_Bytes("sky.tga", Targa(4, 2, 32, 64, 128));
+  Folder.Write_Bytes("base_a.tga", Targa(8, 4, 64, 64, 64));
+  Folder.Write_Text("envmaps.ini", "[PROCTEX-00]\nBaseTexture=base_a.tga\n[BACK-DEFAULT]\nTexture=sky.tga\n");
+  EnvironmentMapManagerClass env;
+  env.Init("envmaps.ini");
+  env.Get_Env_Map(0, false);
+  ASSERT_EQ(env.Last_Composed_Count(), 1);
+  const int filed = Assets.Num_Textures();
+  Assets.Free_Unused_Assets();
+  EXPECT_EQ(Assets.Num_Textures(), 1) << "of " << filed << " textures filed, the unused ones of files are let go";
+  TextureClass* later = Assets.Get_Texture("base_a.tga");  // a model made after the release
+  if (!later->Is_Initialized()) later->Init();
+  const std::vector<int> got = Pixel(later, 6, 3);
+  EXPECT_TRUE(Near(got, {96, 128, 192})) << "the map shows (" << got[0] << "," << got[1] << "," << got[2] << ")";
+  later->Release_Ref();
+}
+
 // A figure recoloured by a shift (an object the server sends with one, made through the client's
 // recolouring) whose clothes or hull carry a composed map gets a recoloured copy of the map's texture.
 // The copy shows the composed picture recoloured, not its file's grid: made before the map was
