@@ -13,6 +13,7 @@
 //                    becomes '?' and sets *used_default (when given). Returns bytes written or needed.
 //   Wide_To_Utf8     wide text as UTF-8 (for the desktop's own text services); unpaired surrogates
 //                    become U+FFFD.
+//   Append_Utf8      one character (a code point up to U+10FFFF) written as UTF-8.
 //   Wide_Length      the number of 16-bit characters before the terminator (0 for null).
 //   Format_Text_V    printf-style formatting, numbers always in the "C" locale, into buffer[count]:
 //   Format_Wide_V    at most count - 1 characters are stored and the result is always terminated
@@ -27,6 +28,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace plat {
@@ -41,6 +43,7 @@ bool Wide_To_Ansi_Char(char16_t w, char* out);
 int Ansi_To_Wide(const char* src, int src_length, char16_t* dst, int dst_count);
 int Wide_To_Ansi(const char16_t* src, int src_length, char* dst, int dst_size, bool* used_default);
 std::string Wide_To_Utf8(const char16_t* src);
+void Append_Utf8(std::string& out, uint32_t code);
 
 size_t Wide_Length(const char16_t* text);
 

@@ -23,25 +23,6 @@ size_t Characters(const std::string& s, size_t from = 0, size_t to = std::string
   return n;
 }
 
-// Writes a character as UTF-8.
-void Append_Utf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
 // A word's characters, read and measured once: a word too wide for a line is cut into many lines, and
 // each cut looks up what it needs here instead of reading the rest of the word again.
 class MeasuredWord {
@@ -160,7 +141,7 @@ std::string Box_Text_As_Utf8(const char* text) {
   const std::string given = text != nullptr ? text : "";
   std::string out;
   out.reserve(given.size());
-  for (size_t at = 0; at < given.size();) Append_Utf8(out, Next_Box_Character(given, at));
+  for (size_t at = 0; at < given.size();) plat::Append_Utf8(out, Next_Box_Character(given, at));
   return out;
 }
 
