@@ -10,7 +10,8 @@
 // pool sit on the re-creation list, so they can be released before a device reset and made again
 // after it (their pixels are lost: their owners draw them again). A texture of a file that is given a
 // picture made in memory instead (Set_In_Memory) counts as made in memory from then on: its file would
-// give another picture, so it is neither dropped nor invalidated.
+// give another picture, so it is neither dropped nor invalidated, and a load asked for before does not
+// land on it.
 //
 // Also here: the per-stage filter tables, the switches the frame code sets (background loading,
 // textures on, reduction), the frame clock the textures read, and the reader of the texture chunk
@@ -86,8 +87,8 @@ class TextureClass : public TextureBaseClass {
   bool Is_Initialized() const { return Initialized; }
   bool Is_In_Memory() const { return InMemory; }
   // After Set_D3D_Texture gave the texture a picture made in memory in place of its file's: the
-  // texture keeps it as a texture made in memory keeps its own, through every invalidation and the
-  // inactivity sweep.
+  // texture keeps it as a texture made in memory keeps its own, through every invalidation, the
+  // inactivity sweep and the hand-over of a load still under way.
   void Set_In_Memory() {
     InMemory = true;
     InactivationTime = 0;

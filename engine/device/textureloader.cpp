@@ -169,7 +169,7 @@ void Handle_Finished_Job(TextureJobClass* job) {
   if (job->JobType == TextureJobClass::TYPE_THUMBNAIL) {
     TextureClass* texture = job->Texture;
     if (job->JobState == TextureJobClass::STATE_NEW && texture && !texture->Is_Initialized() &&
-        !texture->Peek_D3D_Texture()) {
+        !texture->Is_In_Memory() && !texture->Peek_D3D_Texture()) {
       IDirect3DTexture8* thumb = TextureLoader::Create_Thumbnail_Texture(texture->Get_Load_Name(), job->HSVShift);
       texture->Set_D3D_Texture(thumb, false, false);
       if (thumb) thumb->Release();
@@ -228,7 +228,10 @@ void TextureJobClass::Release_Texture() {
 }
 
 void TextureJobClass::Hand_Over(bool mark_initialised) {
-  if (Texture) Texture->Set_D3D_Texture(D3DTexture, mark_initialised, false);
+  // A texture given a picture made in memory while its load was under way (a composed environment
+  // map, a recoloured copy of one) keeps that picture: the file's would take its place for good, since
+  // nothing loads a texture made in memory again.
+  if (Texture && !Texture->Is_In_Memory()) Texture->Set_D3D_Texture(D3DTexture, mark_initialised, false);
   if (D3DTexture) D3DTexture->Release();
   D3DTexture = nullptr;
 }

@@ -17,6 +17,7 @@
 #include "engine/device/thumbnail.h"
 #include "tests/app/Client/interface/recording_device.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/state_wait.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -86,6 +87,16 @@ std::vector<uint8_t> Targa(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
   return t;
 }
 
+// The colour of a pixel of the texture's level 0, in bytes; -1s when it holds no picture.
+std::vector<int> Pixel(TextureClass* t, int x, int y) {
+  SurfaceClass* s = t->Get_Surface_Level(0);
+  if (s == nullptr) return {-1, -1, -1};
+  Vector3 c;
+  s->Get_Pixel(c, x, y);
+  s->Release_Ref();
+  return {int(c.x * 255.0f + 0.5f), int(c.y * 255.0f + 0.5f), int(c.z * 255.0f + 0.5f)};
+}
+
 class EnvMaps : public RecordingDeviceTest {
  protected:
   void SetUp() override {
@@ -100,15 +111,6 @@ class EnvMaps : public RecordingDeviceTest {
     TextureClass::Remove_Hooks();
     TextureClass::BackgroundLoading = true;
     TextureClass::ThumbnailsEnabled = true;
-  }
-  // The colour of a pixel of the texture's level 0, in bytes; -1s when it holds no picture.
-  static std::vector<int> Pixel(TextureClass* t, int x, int y) {
-    SurfaceClass* s = t->Get_Surface_Level(0);
-    if (s == nullptr) return {-1, -1, -1};
-    Vector3 c;
-    s->Get_Pixel(c, x, y);
-    s->Release_Ref();
-    return {int(c.x * 255.0f + 0.5f), int(c.y * 255.0f + 0.5f), int(c.z * 255.0f + 0.5f)};
   }
   // Within the step of a 5-bit channel: the device may keep the texture in a 16-bit form.
   static bool Near(const std::vector<int>& got, const std::vector<int>& want) {
@@ -333,4 +335,85 @@ TEST_F(EnvMaps, RecolouredCopiesOfAComposedMapShowItRecoloured) {
   env.Get_Env_Map(1, false);
   expect_shows({184, 104, 84}, "composed for another background");
   for (TextureClass* t : {in_use, early, late}) t->Release_Ref();
+}
+
+namespace {
+
+// The environment maps as the game has them: the texture loader's thread running and textures
+// loading in the background.
+class EnvMapsLoaderThread : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ThumbnailManagerClass::Set_Folder((Folder.Get_Path() + "/").c_str());
+    ASSERT_NO_FATAL_FAILURE(Start_Recording_Device());
+    TextureClass::Install_Hooks();
+    TextureClass::BackgroundLoading = true;
+    TextureClass::ThumbnailsEnabled = true;
+    TextureLoader::Start();
+  }
+  void TearDown() override {
+    TextureLoader::Stop();
+    TextureClass::Remove_Hooks();
+    Stop_Recording_Device();
+  }
+  TempFolder Folder;
+  ZLTAssetManager Assets;
+};
+
+}  // namespace
+
+// A map's base texture drawn before the map is first composed (in the game, a model carrying the map
+// drawn before the session's first composition) has its file's load under way. When that load lands
+// after the composition, however it lands, the map and its recoloured copy keep the composed picture:
+// the file holds only the bare grid, and a texture made in memory is never loaded again.
+TEST_F(EnvMapsLoaderThread, ALoadUnderWayDoesNotLandOverTheComposedMap) {
+  Folder.Write_Bytes("sky.tga", Targa(4, 2, 32, 64, 128));
+  const Vector3 shift(120, 0, 0);
+  struct Way {
+    const char* What;
+    std::function<void()> Land;
+  };
+  const Way ways[] = {
+      {"the loader's flush", [] { TextureLoader::Flush(); }},
+      {"the asset manager's invalidation", [&] { Assets.Invalidate_Textures(); }},
+      {"a change of the texture detail",
+       [] { QF3D::Set_Texture_Reduction(QF3D::Get_Texture_Reduction() == 0 ? 1 : 0); }},
+      {"the next frame",
+       [] {
+         // The frame's service hands over what the thread has read.
+         ASSERT_TRUE(statewait::Wait_Until([] { return TextureLoader::Get_Background_Queue_Count() == 0; }));
+         TextureLoader::Update();
+       }},
+  };
+  int case_number = 0;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.What);
+    const std::string base = "base_" + std::to_string(case_number) + ".tga";
+    const std::string ini = "envmaps_" + std::to_string(case_number++) + ".ini";
+    Folder.Write_Bytes(base, Targa(8, 4, 64, 64, 64));
+    Folder.Write_Text(ini, "[PROCTEX-00]\nBaseTexture=" + base + "\n[BACK-DEFAULT]\nTexture=sky.tga\n");
+    TextureClass* map = Assets.Get_Texture(base.c_str());
+    TextureClass* copy = Assets.Get_Texture(base.c_str(), shift);
+    ASSERT_NE(copy, map);
+    for (TextureClass* t : {map, copy}) t->Apply(0);  // drawn: its load is under way
+    ASSERT_TRUE(map->BackgroundJob != nullptr && copy->BackgroundJob != nullptr);
+
+    EnvironmentMapManagerClass env;
+    env.Init(ini.c_str());
+    env.Get_Env_Map(0, false);
+    ASSERT_EQ(env.Last_Composed_Count(), 1);
+    way.Land();
+    ASSERT_TRUE(statewait::Wait_Until([] { return TextureLoader::Get_Unfinished_Job_Count() == 0; }))
+        << "the loads landed";
+
+    const std::vector<int> composed = {96, 128, 192};
+    const std::vector<int> got_map = Pixel(map, 6, 3), got_copy = Pixel(copy, 6, 3);
+    EXPECT_TRUE(Close_To(got_map, composed)) << "the map shows " << Colour_Text(got_map);
+    EXPECT_TRUE(Close_To(got_copy, Recoloured(composed, shift)))
+        << "the recoloured copy shows " << Colour_Text(got_copy) << " for " << Colour_Text(Recoloured(composed, shift));
+    EXPECT_TRUE(map->Is_In_Memory() && copy->Is_In_Memory());
+    map->Release_Ref();
+    copy->Release_Ref();
+  }
+  QF3D::Set_Texture_Reduction(0);
 }
