@@ -1,10 +1,17 @@
 // The reliable UDP (one connection's two ends, CordCon, over loopback datagram sockets) against ENet
 // (Debian's libenet, reliable packets on one channel) and against TCP (the kernel's, over loopback,
 // with the stream framing's 4-byte header before each message), in the same run and on the same work:
-//   Stream/<bytes>/<count>  one side writes <count> messages of <bytes> bytes at once; the time ends when
-//                           the other side has read all of them in order and the sender holds nothing
+//   Stream/<bytes>/<count>  one side writes <count> messages of <bytes> bytes; the time ends when the
+//                           other side has read all of them in order and the sender holds nothing
 //                           unacknowledged (ENet: no reliable data in transit; TCP: all bytes read).
+//                           Each writes as its own bound allows: ours as long as the message fits what
+//                           a connection keeps for its peer (MAX_OUTGOING_BYTES; a write past it loses
+//                           the connection), the rest as the connection takes them back; ENet, which
+//                           queues without bound, all at once; TCP as far as the socket takes. Ours
+//                           too writes all at once up to 3,679 messages of 1,000 bytes (23,563 of 100).
 //   Round_Trip/<bytes>      one message there and one back.
+// Every wait for data ends when the connection does (lost, closed, timed out or refused): the run is
+// then reported as failed, with what was carried until then, and the program's exit status is 1.
 // Both ends run in one thread, serviced in turn without any wait, so that no pacing, sleep or thread
 // wake-up is measured: what is timed is each library's own work and its system calls. Our connection
 // runs as the program runs it (connection key set: every datagram checksummed and ciphered) except
@@ -15,6 +22,7 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -49,12 +57,28 @@ std::vector<uint8_t> Message(int bytes, int seed) {
 
 // ---- ours ----
 
+// What became of a connection's end that carries nothing more: null while it is open.
+const char* Cord_End(const CordCon& c) {
+  if (c.Is_Lost()) return "lost";
+  if (c.Is_Closed()) return "closed";
+  if (c.Get_Close_State() != 0) return "closing";
+  return nullptr;
+}
+
+// What a message of so many bytes counts against MAX_OUTGOING_BYTES while it waits for the peer: its
+// bytes and QUEUED_MESSAGE_COST for each of its pieces.
+constexpr int Outgoing_Charge(int bytes) {
+  return bytes + (bytes + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE * CordCon::QUEUED_MESSAGE_COST;
+}
+
 class CordPair {
  public:
   CordPair() {
-    ClientSocket.Bind(plat::net::LOOPBACK_ADDRESS, 0);
-    ServerSocket.Bind(plat::net::LOOPBACK_ADDRESS, 0);
     for (UDPSocketClass* s : {&ClientSocket, &ServerSocket}) {
+      if (s->Bind(plat::net::LOOPBACK_ADDRESS, 0) != 0) {
+        Failure = "no datagram socket on the loopback address";
+        return;
+      }
       s->Set_Receive_Buffer(SOCKET_BUFFER);
       s->Set_Send_Buffer(SOCKET_BUFFER);
     }
@@ -68,6 +92,7 @@ class CordPair {
                                        int(cord::DEFAULT_WINDOW), CONNECTION_KEY);
     ClientChannel = Client->openc(3, 0);
     ServerChannel = Server->openc(3, 0);
+    if (ClientChannel < 0 || ServerChannel < 0) Failure = "no channel opened";
     Buffer.resize(cord::MAX_MESSAGE);
   }
 
@@ -102,26 +127,62 @@ class CordPair {
     Server->pump(now);
     Deliver(ClientSocket, *Client);
   }
+  // Empty while both ends are open; else what became of them.
+  std::string Ended() const {
+    const char* client = Cord_End(*Client);
+    const char* server = Cord_End(*Server);
+    if (client == nullptr && server == nullptr) return {};
+    return std::string("the connection ended (client ") + (client ? client : "open") + ", server " +
+           (server ? server : "open") + ")";
+  }
 
   UDPSocketClass ClientSocket, ServerSocket;
   std::unique_ptr<CordCon> Client, Server;
   int ClientChannel = -1, ServerChannel = -1;
   std::vector<uint8_t> Buffer;
+  std::string Failure;  // why the pair cannot run, empty when it can
 };
+
+// One stream: the client writes the messages as room allows and both ends turn until the server has
+// read them all and the client holds nothing unacknowledged. False, with why, when the connection ended
+// first or a write was refused.
+bool Cord_Stream_Once(CordPair& pair, const std::vector<uint8_t>& m, int count, int64_t* turns, std::string* why) {
+  const int bytes = static_cast<int>(m.size());
+  constexpr int ROOM = CordCon::MAX_OUTGOING_BYTES;
+  int written = 0;
+  int read = 0;
+  bool refused = false;
+  while (read < count || pair.Client->Queued_Message_Count() > 0) {
+    while (!refused && written < count && pair.Client->Get_Outgoing_Bytes() <= ROOM - Outgoing_Charge(bytes)) {
+      refused = !pair.Client->write(pair.ClientChannel, bytes, m.data(), 0);
+      if (!refused) ++written;
+    }
+    pair.Turn();
+    ++*turns;
+    read += pair.Read(*pair.Server, bytes);
+    std::string ended = pair.Ended();
+    if (!ended.empty() || refused) {
+      if (ended.empty()) ended = "a write was refused";
+      *why = ended + " after " + std::to_string(written) + " of " + std::to_string(count) +
+             " messages were written and " + std::to_string(read) + " read";
+      return false;
+    }
+  }
+  return true;
+}
 
 void Cord_Stream(benchmark::State& state) {
   const int bytes = static_cast<int>(state.range(0));
   const int count = static_cast<int>(state.range(1));
   const std::vector<uint8_t> m = Message(bytes, 1);
   CordPair pair;
+  if (!pair.Failure.empty()) return state.SkipWithError(pair.Failure.c_str());
   int64_t turns = 0;
+  std::string why;
   for (auto _ : state) {
-    for (int i = 0; i < count; ++i) pair.Client->write(pair.ClientChannel, bytes, m.data(), 0);
-    int read = 0;
-    while (read < count || pair.Client->Queued_Message_Count() > 0) {
-      pair.Turn();
-      ++turns;
-      read += pair.Read(*pair.Server, bytes);
+    if (!Cord_Stream_Once(pair, m, count, &turns, &why)) {
+      state.SkipWithError(why.c_str());
+      break;
     }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
@@ -135,25 +196,32 @@ void Cord_Round_Trip(benchmark::State& state) {
   const int bytes = static_cast<int>(state.range(0));
   const std::vector<uint8_t> m = Message(bytes, 2);
   CordPair pair;
+  if (!pair.Failure.empty()) return state.SkipWithError(pair.Failure.c_str());
   // While a message has not come whole, the receiving end takes its turn too, as ENet's receiving
   // host does in its service calls: a message of several pieces needs the receiver's
   // acknowledgements to open the sender's window (it starts at one piece), so a receiver that never
   // sent any would leave the sender waiting for ever. A message that comes at once is answered with
-  // the acknowledgement riding on the answer, as before.
+  // the acknowledgement riding on the answer, as before. False when the connection ended first.
   auto travel = [&pair, bytes](CordCon& from, UDPSocketClass& to_socket, CordCon& to, UDPSocketClass& back_socket) {
     for (;;) {
       from.pump(cord::Now_Ms());
       CordPair::Deliver(to_socket, to);
-      if (pair.Read(to, bytes) > 0) return;
+      if (pair.Read(to, bytes) > 0) return true;
       to.pump(cord::Now_Ms());
       CordPair::Deliver(back_socket, from);
+      if (Cord_End(from) != nullptr || Cord_End(to) != nullptr) return false;
     }
   };
   for (auto _ : state) {
-    pair.Client->write(pair.ClientChannel, bytes, m.data(), 0);
-    travel(*pair.Client, pair.ServerSocket, *pair.Server, pair.ClientSocket);
-    pair.Server->write(pair.ServerChannel, bytes, m.data(), 0);
-    travel(*pair.Server, pair.ClientSocket, *pair.Client, pair.ServerSocket);
+    const bool there = pair.Client->write(pair.ClientChannel, bytes, m.data(), 0) &&
+                       travel(*pair.Client, pair.ServerSocket, *pair.Server, pair.ClientSocket);
+    const bool back = there && pair.Server->write(pair.ServerChannel, bytes, m.data(), 0) &&
+                      travel(*pair.Server, pair.ClientSocket, *pair.Client, pair.ServerSocket);
+    if (!back) {
+      const std::string ended = pair.Ended();
+      state.SkipWithError((ended.empty() ? std::string("a write was refused") : ended).c_str());
+      break;
+    }
   }
 }
 
@@ -166,16 +234,31 @@ class EnetPair {
     enet_address_set_host(&address, "127.0.0.1");
     address.port = 0;
     Server = enet_host_create(&address, 1, 1, 0, 0);
+    Client = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (Server == nullptr || Client == nullptr) {
+      Failure = "ENet made no host";
+      return;
+    }
     ENetAddress bound;
     enet_socket_get_address(Server->socket, &bound);
     bound.host = address.host;
-    Client = enet_host_create(nullptr, 1, 1, 0, 0);
     ClientPeer = enet_host_connect(Client, &bound, 1, 0);
-    while (ClientPeer->state != ENET_PEER_STATE_CONNECTED || ServerPeer == nullptr) Service();
+    if (ClientPeer == nullptr) {
+      Failure = "ENet started no connection";
+      return;
+    }
+    // Until both ends are connected, or the attempt has failed (ENet gives up after its time-out).
+    while (ClientPeer->state != ENET_PEER_STATE_CONNECTED || ServerPeer == nullptr) {
+      if (Lost()) {
+        Failure = "ENet did not connect over the loopback address";
+        return;
+      }
+      Service();
+    }
   }
   ~EnetPair() {
-    enet_host_destroy(Client);
-    enet_host_destroy(Server);
+    if (Client != nullptr) enet_host_destroy(Client);
+    if (Server != nullptr) enet_host_destroy(Server);
   }
   // Services both hosts once each, counting what each received.
   void Service() {
@@ -185,12 +268,43 @@ class EnetPair {
   }
   void Take(ENetEvent& event, int* received, bool server) {
     if (event.type == ENET_EVENT_TYPE_CONNECT && server) ServerPeer = event.peer;
+    if (event.type == ENET_EVENT_TYPE_DISCONNECT) Disconnected = true;
     if (event.type != ENET_EVENT_TYPE_RECEIVE) return;
     ++*received;
     enet_packet_destroy(event.packet);
   }
-  static void Send(ENetPeer* peer, const std::vector<uint8_t>& m) {
-    enet_peer_send(peer, 0, enet_packet_create(m.data(), m.size(), ENET_PACKET_FLAG_RELIABLE));
+  // Services the host until a message has come (true) or the connection has ended (false).
+  bool Await_Message(ENetHost* host) {
+    ENetEvent event;
+    for (;;) {
+      while (enet_host_service(host, &event, 0) > 0) {
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) Disconnected = true;
+        if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+        enet_packet_destroy(event.packet);
+        return true;
+      }
+      if (Lost()) return false;
+    }
+  }
+  // False when the message was not queued (the peer is not connected).
+  static bool Send(ENetPeer* peer, const std::vector<uint8_t>& m) {
+    ENetPacket* packet = enet_packet_create(m.data(), m.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet == nullptr) return false;
+    if (enet_peer_send(peer, 0, packet) == 0) return true;
+    enet_packet_destroy(packet);
+    return false;
+  }
+  // Whether the connection has ended: an end reported the disconnection, or either peer is no longer
+  // connected (timed out, refused).
+  bool Lost() const {
+    const auto gone = [](const ENetPeer* p) {
+      return p != nullptr && (p->state == ENET_PEER_STATE_DISCONNECTED || p->state == ENET_PEER_STATE_ZOMBIE);
+    };
+    return Disconnected || gone(ClientPeer) || gone(ServerPeer);
+  }
+  std::string Ended(int received, int count) const {
+    return "ENet's connection ended after " + std::to_string(received) + " of " + std::to_string(count) +
+           " messages were received";
   }
 
   ENetHost* Server = nullptr;
@@ -199,6 +313,8 @@ class EnetPair {
   ENetPeer* ServerPeer = nullptr;
   int ServerReceived = 0;
   int ClientReceived = 0;
+  bool Disconnected = false;
+  std::string Failure;  // why the pair cannot run, empty when it can
 };
 
 void Enet_Stream(benchmark::State& state) {
@@ -206,10 +322,17 @@ void Enet_Stream(benchmark::State& state) {
   const int count = static_cast<int>(state.range(1));
   const std::vector<uint8_t> m = Message(bytes, 1);
   EnetPair pair;
+  if (!pair.Failure.empty()) return state.SkipWithError(pair.Failure.c_str());
   for (auto _ : state) {
     pair.ServerReceived = 0;
-    for (int i = 0; i < count; ++i) EnetPair::Send(pair.ClientPeer, m);
-    while (pair.ServerReceived < count || pair.ClientPeer->reliableDataInTransit > 0) pair.Service();
+    bool sent = true;
+    for (int i = 0; i < count && sent; ++i) sent = EnetPair::Send(pair.ClientPeer, m);
+    while (sent && !pair.Lost() && (pair.ServerReceived < count || pair.ClientPeer->reliableDataInTransit > 0))
+      pair.Service();
+    if (!sent || pair.Lost()) {
+      state.SkipWithError(pair.Ended(pair.ServerReceived, count).c_str());
+      break;
+    }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
@@ -218,26 +341,21 @@ void Enet_Round_Trip(benchmark::State& state) {
   const int bytes = static_cast<int>(state.range(0));
   const std::vector<uint8_t> m = Message(bytes, 2);
   EnetPair pair;
-  ENetEvent event;
+  if (!pair.Failure.empty()) return state.SkipWithError(pair.Failure.c_str());
   for (auto _ : state) {
-    EnetPair::Send(pair.ClientPeer, m);
-    enet_host_flush(pair.Client);
-    bool got = false;
-    while (!got)
-      while (!got && enet_host_service(pair.Server, &event, 0) > 0)
-        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-          enet_packet_destroy(event.packet);
-          got = true;
-        }
-    EnetPair::Send(pair.ServerPeer, m);
-    enet_host_flush(pair.Server);
-    got = false;
-    while (!got)
-      while (!got && enet_host_service(pair.Client, &event, 0) > 0)
-        if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-          enet_packet_destroy(event.packet);
-          got = true;
-        }
+    bool carried = EnetPair::Send(pair.ClientPeer, m);
+    if (carried) {
+      enet_host_flush(pair.Client);
+      carried = pair.Await_Message(pair.Server) && EnetPair::Send(pair.ServerPeer, m);
+    }
+    if (carried) {
+      enet_host_flush(pair.Server);
+      carried = pair.Await_Message(pair.Client);
+    }
+    if (!carried) {
+      state.SkipWithError("ENet's connection ended during a round trip");
+      break;
+    }
   }
 }
 
@@ -250,15 +368,24 @@ class TcpPair {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
     socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      Failure = std::string("no TCP listener on the loopback address: ") + std::strerror(errno);
+      if (listener >= 0) close(listener);
+      return;
+    }
     Client = socket(AF_INET, SOCK_STREAM, 0);
-    if (connect(Client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::perror("connect");
+    if (Client < 0 || connect(Client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      Failure = std::string("no TCP connection over the loopback address: ") + std::strerror(errno);
+      close(listener);
+      return;
+    }
     Server = accept(listener, nullptr, nullptr);
+    if (Server < 0) Failure = std::string("the TCP connection was not accepted: ") + std::strerror(errno);
     close(listener);
     for (int s : {Client, Server}) {
+      if (s < 0) continue;
       fcntl(s, F_SETFL, fcntl(s, F_GETFL) | O_NONBLOCK);
       const int one = 1;
       setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -266,20 +393,23 @@ class TcpPair {
     Incoming.resize(1 << 16);
   }
   ~TcpPair() {
-    close(Client);
-    close(Server);
+    if (Client >= 0) close(Client);
+    if (Server >= 0) close(Server);
   }
-  // Writes as much of the bytes as the socket takes; the count written.
-  static size_t Write(int socket, const uint8_t* bytes, size_t length) {
+  // Writes as much of the bytes as the socket takes; the count written. A socket that fails for any
+  // other reason than being full marks the connection lost.
+  size_t Write(int socket, const uint8_t* bytes, size_t length) {
     const ssize_t n = send(socket, bytes, length, MSG_NOSIGNAL);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) Lost = true;
     return n > 0 ? size_t(n) : 0;
   }
   // Reads what has arrived and counts the whole messages in it (4-byte header: size with the header,
-  // then the payload).
+  // then the payload). The end of the stream, or a failure, marks the connection lost.
   int Read(int socket) {
     int messages = 0;
     for (;;) {
       const ssize_t n = recv(socket, Incoming.data() + Held, Incoming.size() - Held, 0);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) Lost = true;
       if (n <= 0) break;
       Held += size_t(n);
       size_t at = 0;
@@ -303,6 +433,8 @@ class TcpPair {
   int Client = -1, Server = -1;
   std::vector<uint8_t> Incoming;
   size_t Held = 0;
+  bool Lost = false;
+  std::string Failure;  // why the pair cannot run, empty when it can
 };
 
 void Tcp_Stream(benchmark::State& state) {
@@ -310,13 +442,14 @@ void Tcp_Stream(benchmark::State& state) {
   const int count = static_cast<int>(state.range(1));
   const std::vector<uint8_t> framed = TcpPair::Framed(Message(bytes, 1));
   TcpPair pair;
+  if (!pair.Failure.empty()) return state.SkipWithError(pair.Failure.c_str());
   for (auto _ : state) {
     int written = 0;
     size_t part = 0;  // bytes of the current message already written
     int read = 0;
-    while (read < count) {
+    while (read < count && !pair.Lost) {
       while (written < count) {
-        const size_t n = TcpPair::Write(pair.Client, framed.data() + part, framed.size() - part);
+        const size_t n = pair.Write(pair.Client, framed.data() + part, framed.size() - part);
         if (n == 0) break;
         part += n;
         if (part == framed.size()) {
@@ -326,6 +459,12 @@ void Tcp_Stream(benchmark::State& state) {
       }
       read += pair.Read(pair.Server);
     }
+    if (read < count) {
+      const std::string why = "the TCP connection ended after " + std::to_string(written) + " of " +
+                              std::to_string(count) + " messages were written and " + std::to_string(read) + " read";
+      state.SkipWithError(why.c_str());
+      break;
+    }
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
 }
@@ -334,12 +473,18 @@ void Tcp_Round_Trip(benchmark::State& state) {
   const int bytes = static_cast<int>(state.range(0));
   const std::vector<uint8_t> framed = TcpPair::Framed(Message(bytes, 2));
   TcpPair pair;
+  if (!pair.Failure.empty()) return state.SkipWithError(pair.Failure.c_str());
+  // One message each way: a socket that takes only part of it has failed as far as the trip goes.
+  auto travel = [&pair, &framed](int from, int to) {
+    if (pair.Write(from, framed.data(), framed.size()) != framed.size()) return false;
+    while (pair.Read(to) == 0)
+      if (pair.Lost) return false;
+    return true;
+  };
   for (auto _ : state) {
-    TcpPair::Write(pair.Client, framed.data(), framed.size());
-    while (pair.Read(pair.Server) == 0) {
-    }
-    TcpPair::Write(pair.Server, framed.data(), framed.size());
-    while (pair.Read(pair.Client) == 0) {
+    if (!travel(pair.Client, pair.Server) || !travel(pair.Server, pair.Client)) {
+      state.SkipWithError("the TCP connection ended during a round trip");
+      break;
     }
   }
 }
@@ -404,5 +549,5 @@ int main(int argc, char** argv) {
   reporter.Print_Ratios(enet_pairs, "ENet");
   reporter.Print_Ratios(tcp_pairs, "TCP");
   enet_deinitialize();
-  return 0;
+  return reporter.Failed().empty() ? 0 : 1;
 }

@@ -31,10 +31,14 @@ class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.run_type != Run::RT_Iteration) continue;
       // The name as registered, without the suffixes of options such as a minimum time.
       std::string name = run.run_name.function_name;
       if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      if (run.error_occurred) {
+        failed_.emplace(name, run.error_message);
+        continue;
+      }
       Times& t = times_[name];
       t.Cpu.push_back(run.GetAdjustedCPUTime());
       t.Real.push_back(run.GetAdjustedRealTime());
@@ -53,6 +57,9 @@ class Reporter : public benchmark::ConsoleReporter {
     return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
   }
 
+  // The benchmarks that failed (a run that ended with an error), each with its first error.
+  const std::map<std::string, std::string>& Failed() const { return failed_; }
+
   size_t Repetitions(const std::string& name) const {
     const auto it = times_.find(name);
     return it == times_.end() ? 0 : it->second.Cpu.size();
@@ -66,7 +73,13 @@ class Reporter : public benchmark::ConsoleReporter {
     for (const Pair& p : pairs) {
       const double ours = Median(p.Ours, true), peer = Median(p.Peer, true);
       const double ours_wall = Median(p.Ours, false), peer_wall = Median(p.Peer, false);
-      if (ours <= 0.0 || peer <= 0.0) continue;
+      if (ours <= 0.0 || peer <= 0.0) {
+        // A side that failed leaves its line without a ratio, said as such; one that did not run, none.
+        for (const std::string* name : {&p.Ours, &p.Peer})
+          if (const auto f = failed_.find(*name); f != failed_.end())
+            std::printf("%-28s failed: %s: %s\n", p.Label.c_str(), name->c_str(), f->second.c_str());
+        continue;
+      }
       std::printf("%-28s %5zu %12.4g %12.4g %8.2fx %8.2fx\n", p.Label.c_str(), Repetitions(p.Ours), ours, peer,
                   peer / ours, ours_wall > 0.0 ? peer_wall / ours_wall : 0.0);
     }
@@ -78,6 +91,7 @@ class Reporter : public benchmark::ConsoleReporter {
     std::vector<double> Real;
   };
   std::map<std::string, Times> times_;
+  std::map<std::string, std::string> failed_;
 };
 
 // Pairs measured against one peer, for a program that sets its module against several.
@@ -87,7 +101,7 @@ struct Group {
 };
 
 // Runs the benchmarks with the defaults above (an argument given on the command line wins) and
-// prints the ratios of each group's pairs. Returns the program's exit status.
+// prints the ratios of each group's pairs. Returns the program's exit status: 1 when a benchmark failed.
 // after, when given, runs once the ratios are printed, with the reporter's medians at hand.
 inline int Run_With_Ratios(int argc, char** argv, const std::vector<Group>& groups,
                            const std::function<void(const Reporter&)>& after = {}) {
@@ -111,7 +125,7 @@ inline int Run_With_Ratios(int argc, char** argv, const std::vector<Group>& grou
   benchmark::Shutdown();
   for (const Group& g : groups) reporter.Print_Ratios(g.Pairs, g.PeerName.c_str());
   if (after) after(reporter);
-  return 0;
+  return reporter.Failed().empty() ? 0 : 1;
 }
 
 // The same for pairs against one peer.

@@ -1327,6 +1327,105 @@ TEST_F(CordPairTest, APeerThatAcknowledgesNothingLosesTheConnectionBeforeItsMemo
   }
 }
 
+// A stream of 5000 messages of 1000 bytes, more than a connection keeps for its peer (each counts its
+// bytes and QUEUED_MESSAGE_COST for each of its 5 pieces: 3679 fit MAX_OUTGOING_BYTES). A writer that
+// writes them all at once finds the write that would pass the bound refused and the connection lost, and
+// a loop that waits for the stream finds both ends say so: the writer's at once, the reader's once the
+// last datagram has reached it, and neither hands out anything more. A writer that writes only while the
+// message fits the room left (MAX_OUTGOING_BYTES less Get_Outgoing_Bytes) waits for the room as the peer
+// acknowledges, never passes the bound, and the whole stream arrives in order on the open connection.
+TEST_F(CordPairTest, ABulkWriterPastTheOutgoingBoundLosesTheConnectionBothEndsSeeButOnePacedByTheRoomLeftDeliversAll) {
+  constexpr int BYTES = 1000;
+  constexpr int COUNT = 5000;
+  constexpr int CHARGE = BYTES + (BYTES + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE * CordCon::QUEUED_MESSAGE_COST;
+  constexpr int FIT = CordCon::MAX_OUTGOING_BYTES / CHARGE;
+  static_assert(FIT < COUNT, "the stream is more than the bound takes");
+  struct Case {
+    const char* Name;
+    bool Paced;
+  };
+  for (const Case& c : {Case{"all at once", false}, Case{"as the room left allows", true}}) {
+    Make(0x1122334455667788ull, int(cord::DEFAULT_WINDOW));
+    const int channel = Client->openc(3, 0);
+    ASSERT_GT(channel, 0) << c.Name;
+    ASSERT_GT(Server->openc(3, 0), 0) << c.Name;
+    const auto room = [this] { return CordCon::MAX_OUTGOING_BYTES - Client->Get_Outgoing_Bytes(); };
+    std::vector<Bytes> got;
+    int written = 0;
+    int refused_at = -1;
+    int waits = 0;  // turns the paced writer found no room for the next message
+    int peak = 0;
+    int rounds = 0;
+    ReportCapture reports;
+    // Ends when the stream is in and acknowledged, or either end carries nothing more, or after far
+    // more rounds than the stream takes (it needs some hundreds).
+    for (; rounds < 100000; ++rounds) {
+      bool paused = false;
+      while (written < COUNT && refused_at < 0) {
+        if (c.Paced && room() < CHARGE) {
+          paused = true;
+          break;
+        }
+        // A write is refused exactly when the room left does not take the message.
+        const bool fits = room() >= CHARGE;
+        const Bytes m = Message(BYTES, static_cast<uint8_t>(written));
+        const bool taken = Client->write(channel, BYTES, m.data(), 0);
+        EXPECT_EQ(taken, fits) << c.Name << ": write " << written;
+        if (!taken) {
+          refused_at = written;
+          break;
+        }
+        ++written;
+        peak = std::max(peak, Client->Get_Outgoing_Bytes());
+      }
+      waits += paused ? 1 : 0;
+      if (Client->Get_Close_State() != 0 || Server->Get_Close_State() != 0) break;
+      plat::Advance_Manual_Clock(10);
+      Exchange(1);
+      for (Bytes& m : Read_All(*Server)) got.push_back(std::move(m));
+      if (Client->Get_Close_State() != 0 || Server->Get_Close_State() != 0) break;
+      if (written == COUNT && got.size() == size_t(COUNT) && Client->Queued_Message_Count() == 0) break;
+    }
+    std::printf("%s: %d written, refused at %d, %zu read in %d rounds, %d waits for room, %d bytes waiting at "
+                "the most; client close state %d%s, server %d\n",
+                c.Name, written, refused_at, got.size(), rounds, waits, peak, Client->Get_Close_State(),
+                Client->Is_Lost() ? " (lost)" : "", Server->Get_Close_State());
+    ASSERT_LT(rounds, 100000) << c.Name << ": the loop did not end";
+    int channel_read = -1;
+    int length = 0;
+    if (!c.Paced) {
+      EXPECT_EQ(refused_at, FIT) << c.Name;
+      EXPECT_TRUE(Client->Is_Lost()) << c.Name;
+      EXPECT_TRUE(Client->Is_Closed()) << c.Name;
+      EXPECT_TRUE(reports.Contains("lost")) << c.Name;
+      EXPECT_FALSE(Client->read(&channel_read, &length, nullptr, false)) << c.Name;
+      // The lost end's last datagram tells the peer that it closed; the peer's read then hands out
+      // nothing, and the peer is closed too.
+      for (int i = 0; i < 10 && Server->Get_Close_State() == 0; ++i) {
+        plat::Advance_Manual_Clock(10);
+        Exchange(1);
+      }
+      EXPECT_EQ(Server->Get_Close_State(), 3) << c.Name;
+      EXPECT_TRUE(Read_All(*Server).empty()) << c.Name;
+      EXPECT_TRUE(Server->Is_Closed()) << c.Name;
+    } else {
+      EXPECT_EQ(refused_at, -1) << c.Name;
+      EXPECT_GT(waits, 0) << c.Name << ": the writer met the bound";
+      EXPECT_LE(peak, CordCon::MAX_OUTGOING_BYTES) << c.Name;
+      EXPECT_EQ(Client->Get_Close_State(), 0) << c.Name;
+      EXPECT_EQ(Server->Get_Close_State(), 0) << c.Name;
+      EXPECT_FALSE(Client->Is_Lost()) << c.Name;
+      EXPECT_EQ(Client->Queued_Message_Count(), 0) << c.Name;
+      ASSERT_EQ(got.size(), size_t(COUNT)) << c.Name;
+      for (int i = 0; i < COUNT; ++i)
+        if (got[size_t(i)] != Message(BYTES, static_cast<uint8_t>(i))) {
+          ADD_FAILURE() << c.Name << ": message " << i << " is not the one written";
+          break;
+        }
+    }
+  }
+}
+
 // The channels a connection opens are those its peer takes (below MAX_CHANNELS), also once the peer has
 // made it add channels by eights past an odd number openc left: the open past the last one is refused
 // with a report, and what is written on it is refused too.
