@@ -179,8 +179,8 @@ void Datagram_Cipher_Key(uint64_t connection_key, int length, uint16_t sequence,
 uint32_t Compute_Ticks(uint16_t connection, uint32_t server_time, uint32_t client_address, uint16_t client_port,
                        uint32_t server_address, uint16_t server_port, uint32_t secret);
 
-// The clock of the reliable UDP in milliseconds since 1970: the calendar, or, while the kernel's
-// manual clock runs, a fixed calendar moment plus the manual clock, so that tests drive it.
+// The clock of the reliable UDP in milliseconds since 1970: the kernel's calendar (while the kernel's
+// manual clock runs, a fixed calendar moment plus the manual clock, so that tests drive it).
 int64_t Now_Ms();
 inline int64_t Now_Seconds() { return Now_Ms() / 1000; }
 
