@@ -346,6 +346,6 @@ uint32_t Compute_Ticks(uint16_t connection, uint32_t server_time, uint32_t clien
   return ticket;
 }
 
-int64_t Now_Ms() { return plat::Calendar_Ms(); }
+int64_t Now_Ms() { return plat::Steady_Calendar_Ms(); }
 
 }  // namespace cord

@@ -51,6 +51,14 @@ int64_t Calendar_Ms() {
   return System_Calendar_Ms();
 }
 
+int64_t Steady_Calendar_Ms() {
+  if (ManualOn.load(std::memory_order_acquire))
+    return MANUAL_CALENDAR_MS + static_cast<int64_t>(ManualNow.load(std::memory_order_acquire));
+  // The calendar is read once; from then on only the monotonic clock moves the value.
+  static const int64_t offset = System_Calendar_Ms() - Monotonic_Ms();
+  return offset + Monotonic_Ms();
+}
+
 void Step_Calendar_Clock(int64_t ms) { CalendarStep.fetch_add(ms, std::memory_order_acq_rel); }
 
 void Set_Manual_Clock(bool on, uint32_t start_ms) {

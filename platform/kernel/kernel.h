@@ -10,6 +10,9 @@
 //                        time service's correction or a resume can step either way, so no interval is
 //                        measured on it. While the manual clock runs, a fixed moment (MANUAL_CALENDAR_MS,
 //                        2026-01-01 00:00:00 UTC) plus the manual clock, so that runs repeat.
+//   Steady_Calendar_Ms   milliseconds since 1970 that never step: the calendar as read at the first call,
+//                        advanced by the monotonic clock since (while the manual clock runs, the fixed
+//                        moment plus the manual clock). Timers whose times are calendar values read it.
 //   Step_Calendar_Clock  moves the calendar by so many milliseconds, either way, as a time service
 //                        would, while the monotonic and manual clocks go on as they were (tests; a step
 //                        stays until it is stepped back).
@@ -39,6 +42,7 @@ uint32_t timeGetTime();
 int64_t Steady_Ms();
 constexpr int64_t MANUAL_CALENDAR_MS = 1767225600000LL;
 int64_t Calendar_Ms();
+int64_t Steady_Calendar_Ms();
 void Step_Calendar_Clock(int64_t ms);
 void Set_Manual_Clock(bool on, uint32_t start_ms = 0);
 bool Is_Manual_Clock();
