@@ -738,7 +738,9 @@ void CordCon::Lose_Connection() {
 
 void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
   if (CloseState == 2) {
-    if ((a.Kind == 0 && a.Sequence == CloseSequence) || (a.Kind == 2 && Distance(a.Sequence, CloseSequence) >= 0))
+    // "CLOSE" travels on channel 0: another channel's numbers say nothing of it.
+    if (a.Channel == 0 &&
+        ((a.Kind == 0 && a.Sequence == CloseSequence) || (a.Kind == 2 && Distance(a.Sequence, CloseSequence) >= 0)))
       CloseState = 4;
     else
       WNET_LOG("This is probably a bug! ACK for non-close message recvd");

@@ -14,7 +14,8 @@
 // 2 * SmoothedRtt + 50 ms, and admitted by a congestion window (FlowControlClass).
 // Receiving: a datagram is checked whole (examinePacket) before anything of it is applied; reliable
 // channels deliver in order and ask for missing pieces again; split messages are put back together.
-// Closing: CloseState 0 open, 1 closing (draining), 2 "CLOSE" sent, 3 the peer closed, 4 closed.
+// Closing: CloseState 0 open, 1 closing (draining), 2 "CLOSE" sent, 3 the peer closed, 4 closed; only an
+// acknowledgement entry of channel 0, which carries "CLOSE", that reaches its number takes 2 to 4.
 //
 // What waits for the peer is bounded too: a peer that keeps the connection alive but acknowledges
 // nothing would otherwise have every write kept for ever (its datagrams refresh the silence rule). When

@@ -1168,6 +1168,52 @@ TEST_F(CordPairTest, CloseStatesRunFromOpenToClosedOnBothSides) {
   }
 }
 
+// While "CLOSE" waits for its acknowledgement, only an entry of channel 0 that reaches its number ends
+// the close: an entry of another channel, cumulative up to a number past the close's or naming the
+// close's own number, leaves it waiting. The entries come in a datagram of the server's in the clear.
+TEST_F(CordPairTest, OnlyChannelZerosAcknowledgementEndsTheClose) {
+  struct Case {
+    const char* Name;
+    uint8_t Kind;      // 0 acknowledges the number, 2 every number up to it
+    uint32_t Channel;  // 0, or the channel the client wrote on
+    bool CloseNumber;  // the close's number, else 59
+    int State;         // the close state after the entry
+  };
+  const Case cases[] = {
+      {"up to 59 on the client's channel", 2, 1, false, 2},
+      {"the close's number on the client's channel", 0, 1, true, 2},
+      {"the close's number on channel 0", 0, 0, true, 4},
+      {"up to the close's number on channel 0", 2, 0, true, 4},
+  };
+  for (const Case& c : cases) {
+    Make(0);
+    const int channel = Client->openc(3, 0);
+    ASSERT_EQ(channel, 1);
+    const Bytes m(20, 9);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(Client->write(channel, 20, m.data(), 0));
+    for (int i = 0; i < 10 && Client->Queued_Message_Count() > 0; ++i) {
+      plat::Advance_Manual_Clock(100);
+      Exchange(1);
+    }
+    ASSERT_EQ(Read_All(*Server).size(), 60u) << c.Name;
+    ASSERT_EQ(Client->Queued_Message_Count(), 0) << c.Name;
+    Client->close(false);
+    Client->pump(Now());
+    From_Client();  // "CLOSE", lost
+    ASSERT_EQ(Client->Get_Close_State(), 2) << c.Name;
+    const uint32_t close_number = Client->Peek_Channel(0)->NextSendSequence - 1;
+    ASSERT_LT(close_number, 59u) << c.Name;
+    const uint32_t number = c.CloseNumber ? close_number : 59;
+    Bytes d = {cord::KIND_DATA_FROM_SERVER, 0x42, 0x42, 0x7F, 0, 0, 0, 0, 0, cord::FLAG_ACKS, 1, 0, c.Kind};
+    uint8_t field[4];
+    d.insert(d.end(), field, field + cord::Write_Short_Number(field, c.Channel));
+    d.insert(d.end(), field, field + cord::Write_Sequence_Number(field, number));
+    cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+    ASSERT_TRUE(Client->handlePacket(d.data(), static_cast<int>(d.size()))) << c.Name;
+    EXPECT_EQ(Client->Get_Close_State(), c.State) << c.Name;
+  }
+}
+
 TEST_F(CordPairTest, KeepAliveStallRuleAndSilence) {
   Exchange(2);
   // Quiet for 6 seconds: a keep-alive is queued and leaves with the next pump.
