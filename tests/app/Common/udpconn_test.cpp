@@ -363,7 +363,8 @@ TEST_F(UDPConnectionTest, AServerThatAcknowledgesNothingIsALostConnection) {
 
 // A burst of messages each on a channel of its own (closed after it), more than the channels a server
 // takes: the client opens only channels the server takes, so every datagram it sends is taken and every
-// message it sent arrives; a message it finds no channel for is refused, with a report.
+// message it sent arrives; a message it finds no channel for is refused, with a warning and no error (a
+// refusal the connection expects is no failed assertion).
 TEST_F(UDPConnectionTest, ABurstOnChannelsOfTheirOwnStaysWithinTheChannelsTheServerTakes) {
   Open();
   CordCon* cord = Connection->Peek_Cord();
@@ -388,8 +389,17 @@ TEST_F(UDPConnectionTest, ABurstOnChannelsOfTheirOwnStaysWithinTheChannelsTheSer
   // The client's channels are the odd ones below the bound, the default channel among them.
   EXPECT_EQ(sent, CordCon::MAX_CHANNELS / 2 - 1);
   EXPECT_EQ(refused, 600 - sent);
-  EXPECT_TRUE(reports.Contains("no free channel"));
-  EXPECT_TRUE(reports.Has("ASSERTION FAILED: open_ok"));
+  int warnings = 0;
+  for (const std::string& text : ReportCapture::Texts()) {
+    EXPECT_EQ(text.find("ASSERTION FAILED"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ERROR: "), std::string::npos) << text;
+    if (text.find("no free channel") != std::string::npos) {
+      EXPECT_NE(text.find("UDP warning"), std::string::npos) << text;
+      ++warnings;
+    }
+  }
+  EXPECT_GE(warnings, 1);
+  EXPECT_LE(warnings, refused) << "one warning a refusal at the most";
   EXPECT_TRUE(Connection->Is_Connected());
 }
 
