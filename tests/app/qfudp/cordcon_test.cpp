@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -1370,6 +1371,72 @@ TEST_F(CordPairTest, APeerThatAcknowledgesNothingLosesTheConnectionBeforeItsMemo
       EXPECT_LE(at_loss, BOUND) << c.Name;
       EXPECT_LE(used() - start, 2 * CordCon::CHANNEL_COST) << c.Name << ": what the lost connection still holds";
     }
+  }
+}
+
+// A link that loses much, to a peer that acknowledges what reaches it: one piece is lost every time it is
+// sent (the rest of its datagram is carried, and the pieces after it are acknowledged), or the link
+// carries one datagram a pump while more is written. The connection is lost by
+// the wait for an acknowledgement or by what waits, with one report that says what it measured: what
+// waits and for how long, and what the link carried (the bytes acknowledged, which are many), and names
+// no fault of the peer.
+TEST_F(CordPairTest, ALossOnALossyLinkIsReportedByWhatWaitedAndWhatTheLinkCarried) {
+  struct Case {
+    const char* Name;
+    int Bytes;  // written every WriteEvery pumps
+    int WriteEvery;
+    int LostNumber;        // the channel's piece of this number is lost; -1: all datagrams but the first
+                           // of each pump are
+    const char* Measured;  // what the report says waited
+  };
+  const Case cases[] = {
+      {"the 100th piece lost whenever it is sent", 100, 2, 100, "a piece has waited 9"},
+      {"one datagram a pump carried, 16000 bytes written a pump", 16000, 1, -1, "bytes wait to be sent"},
+  };
+  for (const Case& c : cases) {
+    Make(0);
+    const int channel = Client->openc(3, 0);
+    const Bytes message = Message(c.Bytes, 3);
+    ReportCapture reports;
+    for (int pump = 0; pump < 4000 && !Client->Is_Closed(); ++pump) {
+      if (pump % c.WriteEvery == 0) Client->write(channel, c.Bytes, message.data(), 0);
+      Client->pump(Now());
+      std::vector<Bytes> carried;
+      for (Bytes& d : From_Client()) {
+        if (c.LostNumber < 0) {
+          if (carried.empty()) carried.push_back(std::move(d));
+          continue;
+        }
+        cord::DatagramView view;
+        ASSERT_TRUE(cord::Parse_Datagram(d.data(), static_cast<int>(d.size()), &view));
+        // The datagram without that piece: what comes before its header and what comes after its payload.
+        for (const cord::PieceView& p : view.Pieces) {
+          if (p.Channel != uint32_t(channel) || p.Sequence != uint32_t(c.LostNumber)) continue;
+          Bytes header;
+          const int header_length = cord::Append_Piece_Header(header, p.Length, p.Channel, p.Sequence, p.Flags, p.Index);
+          d.erase(d.begin() + (p.PayloadOffset - header_length), d.begin() + (p.PayloadOffset + p.PayloadLength));
+          cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+          break;
+        }
+        if (d.size() >= size_t(cord::MIN_DATAGRAM)) carried.push_back(std::move(d));
+      }
+      Deliver(*Server, std::move(carried));
+      Server->pump(Now());
+      Deliver(*Client, From_Server());
+      Read_All(*Server);
+      plat::Advance_Manual_Clock(50);
+    }
+    std::vector<std::string> lost;
+    for (const std::string& text : ReportCapture::Texts())
+      if (text.find(" lost: ") != std::string::npos) lost.push_back(text);
+    ASSERT_EQ(lost.size(), 1u) << c.Name;
+    std::printf("%s: %s\n", c.Name, lost[0].c_str());
+    EXPECT_TRUE(Client->Is_Lost()) << c.Name;
+    EXPECT_NE(lost[0].find(c.Measured), std::string::npos) << c.Name;
+    const size_t carried = lost[0].find("the link carried ");
+    ASSERT_NE(carried, std::string::npos) << c.Name;
+    EXPECT_GT(std::strtoul(lost[0].c_str() + carried + 17, nullptr, 10), 20000ul) << c.Name << ": bytes acknowledged";
+    EXPECT_EQ(lost[0].find("peer"), std::string::npos) << c.Name << ": no fault of the peer is named";
   }
 }
 
