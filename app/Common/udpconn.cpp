@@ -301,10 +301,10 @@ int32_t UDPConnectionClass::Choose_Channel(int32_t game_channel, bool reliable) 
   int32_t index = -1;
   if (ChannelMap.Find(game_channel, reliable, &index)) return index;
   index = Cord->openc(reliable ? 3 : 4, 0);
-  const bool open_ok = index > 0;
-  G_ASSERT(open_ok);
-  // Without a channel the message is refused (reported above); the next one on this game channel tries again.
-  if (open_ok) ChannelMap.Add(game_channel, reliable, index);
+  // Without a channel the message is refused, which openc has reported: a connection whose peer takes no
+  // more channels refuses it by design, so it is no failed assertion. The next message on this game
+  // channel tries again.
+  if (index > 0) ChannelMap.Add(game_channel, reliable, index);
   return index;
 }
 

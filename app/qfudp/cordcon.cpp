@@ -1,6 +1,7 @@
 #include "app/qfudp/cordcon.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/report/debug_report.h"
@@ -229,7 +230,8 @@ CordCon::CordCon(uint32_t address, uint16_t port, uint16_t connection_number, in
       ListenKey(listen_key),
       Socket(socket),
       ConnectionKey(key),
-      Flow(window, cord::Now_Ms()),
+      OpenTime(cord::Now_Ms()),
+      Flow(window, OpenTime),
       LastReceiveTime(cord::Now_Seconds()),
       LastPumpTime(LastReceiveTime),
       IsServer(is_server) {
@@ -431,12 +433,34 @@ void CordCon::Drop_Outgoing(const CordMessage& message) {
 
 bool CordCon::Hold_For_Peer(int bytes) {
   if (bytes <= MAX_OUTGOING_BYTES - Get_Outgoing_Bytes()) return true;
+  const int64_t now_ms = cord::Now_Ms();
+  char oldest[64] = "";
+  if (!AckWaits.empty())
+    std::snprintf(oldest, sizeof oldest, ", the first sent %lld s ago",
+                  static_cast<long long>((now_ms - *AckWaits.begin()) / 1000));
   DEBUG_WARN("UDP",
-             "connection %u lost: %d bytes wait for the peer (%d pieces of them sent and not acknowledged), and %d "
-             "more would pass the %d a connection keeps",
-             ConnectionNumber, Get_Outgoing_Bytes(), Get_Awaited_Count(), bytes, MAX_OUTGOING_BYTES);
+             "connection %u lost: %d bytes wait to be sent or acknowledged, and %d more would pass the %d a "
+             "connection keeps (sent pieces awaiting acknowledgement: %d%s). %s",
+             ConnectionNumber, Get_Outgoing_Bytes(), bytes, MAX_OUTGOING_BYTES, Get_Awaited_Count(), oldest,
+             Describe_Link(now_ms).c_str());
   Lose_Connection();
   return false;
+}
+
+std::string CordCon::Describe_Link(int64_t now_ms) const {
+  char text[256];
+  const int n = std::snprintf(
+      text, sizeof text, "In %lld s the link carried %u bytes to their acknowledgement of %u sent (%u of them resent) "
+      "and brought %u datagrams; ",
+      static_cast<long long>((now_ms - OpenTime) / 1000), static_cast<uint32_t>(BytesAcked),
+      static_cast<uint32_t>(BytesSent), static_cast<uint32_t>(BytesResent), static_cast<uint32_t>(DatagramsReceived));
+  const size_t at = n > 0 ? std::min(size_t(n), sizeof text - 1) : 0;
+  if (LastAckTime == 0)
+    std::snprintf(text + at, sizeof text - at, "no acknowledgement came");
+  else
+    std::snprintf(text + at, sizeof text - at, "the last acknowledgement came %lld s ago",
+                  static_cast<long long>((now_ms - LastAckTime) / 1000));
+  return text;
 }
 
 // ---- sending ----
@@ -738,7 +762,9 @@ void CordCon::Lose_Connection() {
 
 void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
   if (CloseState == 2) {
-    if ((a.Kind == 0 && a.Sequence == CloseSequence) || (a.Kind == 2 && Distance(a.Sequence, CloseSequence) >= 0))
+    // "CLOSE" travels on channel 0: another channel's numbers say nothing of it.
+    if (a.Channel == 0 &&
+        ((a.Kind == 0 && a.Sequence == CloseSequence) || (a.Kind == 2 && Distance(a.Sequence, CloseSequence) >= 0)))
       CloseState = 4;
     else
       WNET_LOG("This is probably a bug! ACK for non-close message recvd");
@@ -750,6 +776,7 @@ void CordCon::Apply_Ack(const cord::AckEntry& a, int64_t now_ms) {
     if (sample && m.SendCount == 1) Flow.Sample(static_cast<int>(now_ms - m.SentTime));
     Flow.Acknowledged(m.PieceLength);
     Count(BytesAcked, m.PieceLength);
+    LastAckTime = now_ms;
     Drop_Outgoing(m);
   };
   if (a.Kind == 0) {
@@ -1161,9 +1188,10 @@ bool CordCon::pump(int64_t now_ms) {
     const int64_t waited = now_ms - std::max(*AckWaits.begin(), AckWaitFloor);
     if (waited > int64_t(ACK_WAIT_SECONDS) * 1000) {
       DEBUG_WARN("UDP",
-                 "connection %u lost: the peer has acknowledged nothing sent %lld s ago and more (%d pieces wait, "
-                 "%d bytes in all), though its datagrams still come",
-                 ConnectionNumber, static_cast<long long>(waited / 1000), Get_Awaited_Count(), Get_Outgoing_Bytes());
+                 "connection %u lost: a piece has waited %lld s for its acknowledgement, past the %d s a piece "
+                 "waits; %d bytes wait to be sent or acknowledged (sent pieces awaiting acknowledgement: %d). %s",
+                 ConnectionNumber, static_cast<long long>(waited / 1000), ACK_WAIT_SECONDS, Get_Outgoing_Bytes(),
+                 Get_Awaited_Count(), Describe_Link(now_ms).c_str());
       Lose_Connection();
     }
   }

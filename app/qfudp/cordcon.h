@@ -14,13 +14,17 @@
 // 2 * SmoothedRtt + 50 ms, and admitted by a congestion window (FlowControlClass).
 // Receiving: a datagram is checked whole (examinePacket) before anything of it is applied; reliable
 // channels deliver in order and ask for missing pieces again; split messages are put back together.
-// Closing: CloseState 0 open, 1 closing (draining), 2 "CLOSE" sent, 3 the peer closed, 4 closed.
+// Closing: CloseState 0 open, 1 closing (draining), 2 "CLOSE" sent, 3 the peer closed, 4 closed; only an
+// acknowledgement entry of channel 0, which carries "CLOSE", that reaches its number takes 2 to 4.
 //
-// What waits for the peer is bounded too: a peer that keeps the connection alive but acknowledges
-// nothing would otherwise have every write kept for ever (its datagrams refresh the silence rule). When
-// what is queued and sent without acknowledgement would pass MAX_OUTGOING_BYTES, or a sent piece that
-// is resent until acknowledged has waited ACK_WAIT_SECONDS, the connection is lost: closed at once with
-// one report, as a connection lost for what its peer made it hold (below), and its user finds it closed.
+// What waits to be sent or acknowledged is bounded too: without a bound, a connection whose datagrams
+// still come (which refresh the silence rule) but whose pieces are not acknowledged, or a link that
+// carries less than is written to it, would keep every write for ever. When what is queued and sent
+// without acknowledgement would pass MAX_OUTGOING_BYTES, or a sent piece that is resent until
+// acknowledged has waited ACK_WAIT_SECONDS, the connection is lost: closed at once with one report of
+// what it measured (what waits and for how long, and what the link carried since it opened: the bytes
+// acknowledged of those sent, the datagrams that came, the time of the last acknowledgement), and its
+// user finds it closed.
 //
 // Bounds kept against a peer: channel indexes below MAX_CHANNELS; a piece of a split message fills
 // only a stored message of the same length; read never copies past the capacity it is given (a
@@ -70,6 +74,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -265,9 +270,9 @@ class CordCon {
   // its priority's entry), on top of its bytes.
   static constexpr int QUEUED_MESSAGE_COST = 256;
   // The longest a sent piece that is resent until acknowledged (a reliable channel's, and the close
-  // message) waits for its acknowledgement: a peer that keeps the connection alive, so that the silence
-  // rule never ends it, but acknowledges nothing for as long as a silent peer is given loses the
-  // connection. A stalled process (STALL_SECONDS) starts the wait again, as it does the silence.
+  // message) waits for its acknowledgement: as long as a silent peer is given, so that a connection
+  // whose datagrams still come (the silence rule never ends it) but whose piece goes unacknowledged
+  // that long is lost. A stalled process (STALL_SECONDS) starts the wait again, as it does the silence.
   static constexpr int ACK_WAIT_SECONDS = IDLE_SECONDS;
   static constexpr int KEEP_ALIVE_SECONDS = 5;
   static constexpr int MAX_CUMULATIVE_ACKS = 8;
@@ -333,8 +338,9 @@ class CordCon {
   int Get_Opened_Channel_Bytes() const { return OpenedChannelBytes; }
   // The sent pieces that wait for their acknowledgement (resent until it comes).
   int Get_Awaited_Count() const { return static_cast<int>(AckWaits.size()); }
-  // Closed for a fault of the peer: it made the connection hold more than MAX_WAITING_BYTES, or left
-  // more than MAX_OUTGOING_BYTES waiting, or a piece without acknowledgement for ACK_WAIT_SECONDS.
+  // Closed at once as a bound was passed: what the peer's datagrams would have it hold passed
+  // MAX_WAITING_BYTES, or what waits to be sent or acknowledged MAX_OUTGOING_BYTES, or a piece waited
+  // ACK_WAIT_SECONDS for its acknowledgement.
   bool Is_Lost() const { return Lost; }
   uint32_t Get_Loss_Figure() const { return LossFigure; }
   int Get_Datagrams_Sent() const { return DatagramsSent; }
@@ -389,6 +395,9 @@ class CordCon {
   // Whether so many bytes more may wait for the peer within MAX_OUTGOING_BYTES; when not, the
   // connection is lost with a report of what waits.
   bool Hold_For_Peer(int bytes);
+  // What the link carried since the connection opened, for the report of a loss: the bytes acknowledged
+  // of those sent and resent, the datagrams that came, and when the last acknowledgement came.
+  std::string Describe_Link(int64_t now_ms) const;
   void Queue_Message(CordChannel* channel, CordMessage message);
   void Unqueue_Message(CordChannel* channel, const CordMessage& message);
   // A queued or sent message leaves: what it counted in OutgoingBytes, and its wait for acknowledgement.
@@ -427,7 +436,9 @@ class CordCon {
   // FirstSentTime of every sent piece that waits for its acknowledgement: the first is the oldest.
   std::multiset<int64_t> AckWaits;
   int64_t AckWaitFloor = 0;  // milliseconds; a stalled process counts the waits from here
-  bool Lost = false;  // closed for a fault of the peer: nothing it sends is applied
+  int64_t OpenTime;          // milliseconds; when the connection was made
+  int64_t LastAckTime = 0;   // milliseconds; when an acknowledgement last took a sent piece, 0 before
+  bool Lost = false;  // closed at once as a bound was passed: nothing more from the peer is applied
   CordBegunList IncompleteOrder;
   FlowControlClass Flow;
   int BytesSent = 0;

@@ -6,7 +6,6 @@
 #include "Qflib/mpint.h"
 #include "Qflib/rc4.h"
 #include "libs/qfonline/wnet/wnet_shared.h"
-#include "libs/qfonline/wnet/wtime.h"
 #include "platform/kernel/byte_order.h"
 #include "platform/kernel/kernel.h"
 
@@ -347,12 +346,6 @@ uint32_t Compute_Ticks(uint16_t connection, uint32_t server_time, uint32_t clien
   return ticket;
 }
 
-int64_t Now_Ms() {
-  // A fixed moment (2026-01-01 00:00:00 UTC) under the manual clock keeps tests repeatable.
-  constexpr int64_t MANUAL_BASE_MS = 1767225600000LL;
-  if (plat::Is_Manual_Clock()) return MANUAL_BASE_MS + plat::timeGetTime();
-  const DateTime now = DateTime::Now();
-  return now.To_Seconds() * 1000 + now.Get_Milliseconds() % 1000;
-}
+int64_t Now_Ms() { return plat::Steady_Calendar_Ms(); }
 
 }  // namespace cord

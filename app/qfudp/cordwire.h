@@ -179,8 +179,12 @@ void Datagram_Cipher_Key(uint64_t connection_key, int length, uint16_t sequence,
 uint32_t Compute_Ticks(uint16_t connection, uint32_t server_time, uint32_t client_address, uint16_t client_port,
                        uint32_t server_address, uint16_t server_port, uint32_t secret);
 
-// The clock of the reliable UDP in milliseconds since 1970: the calendar, or, while the kernel's
-// manual clock runs, a fixed calendar moment plus the manual clock, so that tests drive it.
+// The clock of the reliable UDP in milliseconds since 1970, which never steps: the calendar read once and
+// advanced by the monotonic clock (plat::Steady_Calendar_Ms; while the kernel's manual clock runs, a fixed
+// calendar moment plus the manual clock, so that tests drive it). Every timer of a connection and of the
+// manager measures on it, so that a step of the system's calendar (a time service's correction, a resume)
+// neither holds back a resend or a keep-alive nor counts against a wait; the handshake's server time is
+// taken from it as well and only ever compared with it.
 int64_t Now_Ms();
 inline int64_t Now_Seconds() { return Now_Ms() / 1000; }
 

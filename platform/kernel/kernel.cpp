@@ -14,24 +14,52 @@ namespace plat {
 namespace {
 
 std::atomic<bool> ManualOn{false};
-std::atomic<uint32_t> ManualNow{0};
+// The manual clock in 64 bits: timeGetTime hands out its low 32, which wrap.
+std::atomic<uint64_t> ManualNow{0};
+// What Step_Calendar_Clock moved the calendar by.
+std::atomic<int64_t> CalendarStep{0};
 std::atomic<uint32_t> RandState{1};
 // The thread that drives the manual clock: only its sleeps move it; other threads sleep for real, so a
 // background thread's timed loop cannot jump the clock between two of the driver's steps.
 std::atomic<std::thread::id> ManualOwner{};
 
-uint32_t Monotonic_Ms() {
+int64_t Monotonic_Ms() {
   using namespace std::chrono;
-  const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  return static_cast<uint32_t>(static_cast<uint64_t>(ms));
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int64_t System_Calendar_Ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() +
+         CalendarStep.load(std::memory_order_acquire);
 }
 
 }  // namespace
 
-uint32_t timeGetTime() {
-  if (ManualOn.load(std::memory_order_acquire)) return ManualNow.load(std::memory_order_acquire);
+uint32_t timeGetTime() { return static_cast<uint32_t>(static_cast<uint64_t>(Steady_Ms())); }
+
+int64_t Steady_Ms() {
+  if (ManualOn.load(std::memory_order_acquire))
+    return static_cast<int64_t>(ManualNow.load(std::memory_order_acquire));
   return Monotonic_Ms();
 }
+
+int64_t Calendar_Ms() {
+  if (ManualOn.load(std::memory_order_acquire))
+    return MANUAL_CALENDAR_MS + static_cast<int64_t>(ManualNow.load(std::memory_order_acquire)) +
+           CalendarStep.load(std::memory_order_acquire);
+  return System_Calendar_Ms();
+}
+
+int64_t Steady_Calendar_Ms() {
+  if (ManualOn.load(std::memory_order_acquire))
+    return MANUAL_CALENDAR_MS + static_cast<int64_t>(ManualNow.load(std::memory_order_acquire));
+  // The calendar is read once; from then on only the monotonic clock moves the value.
+  static const int64_t offset = System_Calendar_Ms() - Monotonic_Ms();
+  return offset + Monotonic_Ms();
+}
+
+void Step_Calendar_Clock(int64_t ms) { CalendarStep.fetch_add(ms, std::memory_order_acq_rel); }
 
 void Set_Manual_Clock(bool on, uint32_t start_ms) {
   ManualOwner.store(std::this_thread::get_id(), std::memory_order_release);

@@ -1,9 +1,21 @@
 #pragma once
-// Kernel services of the program on POSIX: the millisecond clock, sleeping and the C runtime's
-// 15-bit random generator. Everything above platform/ calls these instead of the operating system.
+// Kernel services of the program on POSIX: the clocks, sleeping and the C runtime's 15-bit random
+// generator. Everything above platform/ calls these instead of the operating system.
 //
 //   timeGetTime          32-bit milliseconds that wrap; from the monotonic clock, or from the manual
 //                        clock while a test drives time by hand.
+//   Steady_Ms            the same clock in 64 bits, which never wraps: milliseconds of the monotonic
+//                        clock (which a suspend does not advance), or of the manual clock while it runs.
+//   Calendar_Ms          the calendar: milliseconds since 1970 (UTC) as the system keeps them, which a
+//                        time service's correction or a resume can step either way, so no interval is
+//                        measured on it. While the manual clock runs, a fixed moment (MANUAL_CALENDAR_MS,
+//                        2026-01-01 00:00:00 UTC) plus the manual clock, so that runs repeat.
+//   Steady_Calendar_Ms   milliseconds since 1970 that never step: the calendar as read at the first call,
+//                        advanced by the monotonic clock since (while the manual clock runs, the fixed
+//                        moment plus the manual clock). Timers whose times are calendar values read it.
+//   Step_Calendar_Clock  moves the calendar by so many milliseconds, either way, as a time service
+//                        would, while the monotonic and manual clocks go on as they were (tests; a step
+//                        stays until it is stepped back).
 //   Set_Manual_Clock     switches the manual clock on (starting at the given time) or off.
 //   Advance_Manual_Clock moves the manual clock forward; a no-op while it is off.
 //   Sleep_Ms             sleeps the calling thread (0 yields the time slice); while the manual clock
@@ -27,6 +39,11 @@
 namespace plat {
 
 uint32_t timeGetTime();
+int64_t Steady_Ms();
+constexpr int64_t MANUAL_CALENDAR_MS = 1767225600000LL;
+int64_t Calendar_Ms();
+int64_t Steady_Calendar_Ms();
+void Step_Calendar_Clock(int64_t ms);
 void Set_Manual_Clock(bool on, uint32_t start_ms = 0);
 bool Is_Manual_Clock();
 void Advance_Manual_Clock(uint32_t ms);

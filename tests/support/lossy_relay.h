@@ -6,7 +6,8 @@
 // server names the server's data port: the relay opens a second pair of sockets for it and puts its
 // own front port into the ACK2, so data datagrams pass the relay too. Each datagram, either way, is
 // dropped, sent twice, or held back until after the next pump's datagrams, by percentages drawn from
-// a generator with the given seed; everything else passes at once. Pump forwards what waits.
+// a generator with the given seed (which may change as the run goes, e.g. to lose everything for a
+// while); everything else passes at once. Pump forwards what waits.
 // One client and one connection at a time. Main thread only.
 
 #include <cstdint>
@@ -33,6 +34,8 @@ class LossyRelay {
   }
 
   uint16_t Get_Port() const { return Listen != nullptr ? Listen->FrontPort : 0; }
+  // New odds for the datagrams of the pumps from now on (those held back still pass with the next).
+  void Set_Odds(Odds odds) { Chances = odds; }
   int Get_Dropped() const { return Dropped; }
   int Get_Duplicated() const { return Duplicated; }
   int Get_Held() const { return Held; }

@@ -37,6 +37,10 @@ time_t Clock_Seconds() {
   return std::time(nullptr);
 }
 
+// Whole seconds of the monotonic clock (of the manual one while a test drives it): the wait for the close
+// is measured on it, so that a step of the calendar neither cuts it short nor draws it out.
+time_t Steady_Seconds() { return static_cast<time_t>(plat::Steady_Ms() / 1000); }
+
 SpaceClientClass* Space_Client_Of(void* client) { return static_cast<SpaceClientClass*>(client); }
 
 ClientClass* Host_Client(ClientEffectHostClass* host) { return static_cast<ClientClass*>(host); }
@@ -266,7 +270,7 @@ void ClientTask::Run_Sector() {
       break;
     case SpaceClientClass::RESULT_DESKTOP:
       Mode = MODE_WAIT_FOR_CLOSE;
-      CloseDeadline = Clock_Seconds() + CLOSE_WAIT_SECONDS;
+      CloseDeadline = Steady_Seconds() + CLOSE_WAIT_SECONDS;
       break;
     case SpaceClientClass::RESULT_HANDOFF:
       G_ASSERT(Mode == MODE_SECTOR);
@@ -281,7 +285,7 @@ void ClientTask::Run_Sector() {
 
 void ClientTask::Wait_For_Close() {
   const int queued = Reliable_UDP_Pending_Count();
-  if (Clock_Seconds() <= CloseDeadline && queued > 0) return;
+  if (Steady_Seconds() <= CloseDeadline && queued > 0) return;
   TaskKernelClass* kernel = Get_Kernel();
   Leaving = true;
   Remove_From_Kernel();

@@ -115,7 +115,7 @@ class ClientTask : public TaskClass, public PacketSessionClass {
   std::string LoginName;
   std::string Password;
   SessionAreas Areas;
-  time_t CloseDeadline = 0;
+  time_t CloseDeadline = 0;  // seconds of the monotonic clock (plat::Steady_Ms)
   bool Leaving = false;
   bool Stopped = false;
 };

@@ -1,13 +1,10 @@
 #include "libs/qfonline/wnet/wtime.h"
 
-#include <chrono>
+#include "platform/kernel/kernel.h"
 
 namespace {
 
-int64_t Calendar_Ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
+int64_t Calendar_Ms() { return plat::Calendar_Ms(); }
 
 int64_t Floor_Div(int64_t a, int64_t b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
 

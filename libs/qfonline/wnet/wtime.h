@@ -2,7 +2,8 @@
 // The online library's two time values.
 //
 // TimeValue: seconds, microseconds and a flag byte. Now is the calendar time with milliseconds
-// (microseconds = milliseconds * 1000). Adding carries a microsecond total of 1000000 or more into
+// (microseconds = milliseconds * 1000), from the kernel's calendar clock (plat::Calendar_Ms), as is
+// DateTime's Now. Adding carries a microsecond total of 1000000 or more into
 // the seconds; a - b is 0 when b is not earlier than a.
 //
 // DateTime: a day number and the milliseconds of that day (0 .. 86399999). Day 719528 is 1970-01-01:

@@ -21,6 +21,7 @@
 #include "libs/qfonline/wnet/udpsock.h"
 #include "platform/kernel/kernel.h"
 #include "platform/net/net.h"
+#include "tests/support/lossy_relay.h"
 #include "tests/support/packet_wire.h"
 #include "tests/support/report_capture.h"
 
@@ -43,11 +44,13 @@ class UDPConnectionTest : public ::testing::Test {
     Shutdown_Reliable_UDP();
     plat::Set_Manual_Clock(false);
   }
-  void Open() {
-    Connection = std::make_unique<UDPConnectionClass>("127.0.0.1", Port, true);
+  // A connection to the listening socket, or to a relay in front of it.
+  void Open(netpeer::LossyRelay* relay = nullptr) {
+    Connection = std::make_unique<UDPConnectionClass>("127.0.0.1", relay != nullptr ? relay->Get_Port() : Port, true);
     bool done = false;
     for (int i = 0; i < 50 && !done; ++i) {
       done = Connection->Connect(false);
+      if (relay != nullptr) relay->Pump();
       plat::Advance_Manual_Clock(10);
     }
     ASSERT_TRUE(done);
@@ -360,7 +363,8 @@ TEST_F(UDPConnectionTest, AServerThatAcknowledgesNothingIsALostConnection) {
 
 // A burst of messages each on a channel of its own (closed after it), more than the channels a server
 // takes: the client opens only channels the server takes, so every datagram it sends is taken and every
-// message it sent arrives; a message it finds no channel for is refused, with a report.
+// message it sent arrives; a message it finds no channel for is refused, with a warning and no error (a
+// refusal the connection expects is no failed assertion).
 TEST_F(UDPConnectionTest, ABurstOnChannelsOfTheirOwnStaysWithinTheChannelsTheServerTakes) {
   Open();
   CordCon* cord = Connection->Peek_Cord();
@@ -385,9 +389,116 @@ TEST_F(UDPConnectionTest, ABurstOnChannelsOfTheirOwnStaysWithinTheChannelsTheSer
   // The client's channels are the odd ones below the bound, the default channel among them.
   EXPECT_EQ(sent, CordCon::MAX_CHANNELS / 2 - 1);
   EXPECT_EQ(refused, 600 - sent);
-  EXPECT_TRUE(reports.Contains("no free channel"));
-  EXPECT_TRUE(reports.Has("ASSERTION FAILED: open_ok"));
+  int warnings = 0;
+  for (const std::string& text : ReportCapture::Texts()) {
+    EXPECT_EQ(text.find("ASSERTION FAILED"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ERROR: "), std::string::npos) << text;
+    if (text.find("no free channel") != std::string::npos) {
+      EXPECT_NE(text.find("UDP warning"), std::string::npos) << text;
+      ++warnings;
+    }
+  }
+  EXPECT_GE(warnings, 1);
+  EXPECT_LE(warnings, refused) << "one warning a refusal at the most";
   EXPECT_TRUE(Connection->Is_Connected());
+}
+
+// The calendar moved by so many milliseconds for as long as it lives, as a time service would move it.
+class CalendarStepGuard {
+ public:
+  explicit CalendarStepGuard(int64_t ms) : Ms(ms) { plat::Step_Calendar_Clock(ms); }
+  ~CalendarStepGuard() { plat::Step_Calendar_Clock(-Ms); }
+  CalendarStepGuard(const CalendarStepGuard&) = delete;
+  CalendarStepGuard& operator=(const CalendarStepGuard&) = delete;
+
+ private:
+  int64_t Ms;
+};
+
+// The calendar stepped by a time service while the link loses everything: back two minutes, the last
+// second before the step lost, or on by 44 s, the 50 s before it lost. Each end wrote a message that
+// the link lost. Once the link carries again, both messages arrive within a few resend times, neither
+// end falls silent for longer than its keep-alive time, and both stay connected: the step counts for
+// nothing, as the connection's timers go by the monotonic clock.
+TEST_F(UDPConnectionTest, ACalendarStepNeitherStallsNorLosesTheConnection) {
+  struct Case {
+    const char* Name;
+    int LostMs;      // the link loses everything for so long before the step
+    int64_t StepMs;  // the calendar's step
+  };
+  const Case cases[] = {{"back 120 s, the second before lost", 1000, -120000},
+                        {"on 44 s, the 50 s before lost", 50000, 44000}};
+  GlobalErrorPacketClass error(0, 4, "Account closed.");
+  const std::vector<uint8_t> wire = Wire_Bytes(error);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    netpeer::LossyRelay relay(Port, 5, netpeer::LossyRelay::Odds{0, 0, 0});
+    ASSERT_NO_FATAL_FAILURE(Open(&relay));
+    CordCon* cord = Connection->Peek_Cord();
+    // The longest either end went without sending a datagram, by the monotonic clock.
+    int sent[2] = {cord->Get_Datagrams_Sent(), Server->Get_Datagrams_Sent()};
+    uint32_t last_sent[2] = {plat::timeGetTime(), plat::timeGetTime()};
+    uint32_t silence = 0;
+    const auto step = [&] {
+      Manager->Pump();
+      relay.Pump();
+      plat::Advance_Manual_Clock(50);
+      const int now_sent[2] = {cord->Get_Datagrams_Sent(), Server->Get_Datagrams_Sent()};
+      for (int end = 0; end < 2; ++end) {
+        if (now_sent[end] != sent[end]) last_sent[end] = plat::timeGetTime();
+        sent[end] = now_sent[end];
+        silence = std::max(silence, plat::timeGetTime() - last_sent[end]);
+      }
+    };
+    // The link carries both ways.
+    ASSERT_TRUE(Connection->Send_Raw_Packet(Raw(96, 7, true).get()));
+    ASSERT_TRUE(Server->write(ServerChannel, static_cast<int>(wire.size()), wire.data(), 0));
+    for (int i = 0; i < 20; ++i) step();
+    ASSERT_EQ(Server_Reads().size(), 1u);
+    ASSERT_NE(Connection->Get_Packet(), nullptr);
+    // Then loses what each end writes, and the calendar steps.
+    relay.Set_Odds(netpeer::LossyRelay::Odds{100, 0, 0});
+    ASSERT_TRUE(Connection->Send_Raw_Packet(Raw(96, 7, true).get()));
+    ASSERT_TRUE(Server->write(ServerChannel, static_cast<int>(wire.size()), wire.data(), 0));
+    for (int t = 0; t < c.LostMs; t += 50) step();
+    relay.Set_Odds(netpeer::LossyRelay::Odds{0, 0, 0});
+    CalendarStepGuard stepped(c.StepMs);
+    silence = 0;
+    const uint32_t back = plat::timeGetTime();
+    // The link's figures count the time since the last datagram came as it passed.
+    float rates[6] = {};
+    int32_t since_receive = -1;
+    ASSERT_TRUE(Connection->Get_Link_Statistics(&rates[0], &rates[1], &rates[2], &rates[3], &rates[4], &rates[5],
+                                                &since_receive));
+    EXPECT_GE(since_receive, c.LostMs / 1000 - 1);
+    EXPECT_LE(since_receive, c.LostMs / 1000 + 1);
+    bool server_got = false;
+    bool client_got = false;
+    while (!(server_got && client_got) && plat::timeGetTime() - back < 200000 && Connection->Is_Connected()) {
+      step();
+      server_got = server_got || !Server_Reads().empty();
+      client_got = client_got || Connection->Get_Packet() != nullptr;
+    }
+    const uint32_t took = plat::timeGetTime() - back;
+    // And carries on for a while.
+    for (int i = 0; i < 400 && Connection->Is_Connected(); ++i) step();
+    since_receive = -1;
+    const bool connected = Connection->Is_Connected();
+    if (connected)
+      Connection->Get_Link_Statistics(&rates[0], &rates[1], &rates[2], &rates[3], &rates[4], &rates[5], &since_receive);
+    std::printf("%s: both messages %s after %u ms; the longest silence %u ms; %s; %d s since the last datagram came\n",
+                c.Name, server_got && client_got ? "arrived" : "did NOT arrive", took, silence,
+                connected ? "connected" : "NOT connected", since_receive);
+    EXPECT_TRUE(server_got);
+    EXPECT_TRUE(client_got);
+    EXPECT_LE(took, 10000u);
+    EXPECT_LE(silence, uint32_t(CordCon::KEEP_ALIVE_SECONDS + 1) * 1000 + 100);
+    EXPECT_TRUE(connected);
+    EXPECT_FALSE(Server->Is_Closed());
+    EXPECT_GE(since_receive, 0);
+    EXPECT_LE(since_receive, CordCon::KEEP_ALIVE_SECONDS + 1);
+    Connection.reset();
+  }
 }
 
 // A peer that never answers: the waiting connect steps on until the handshake, begun by its first step,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -1168,6 +1169,52 @@ TEST_F(CordPairTest, CloseStatesRunFromOpenToClosedOnBothSides) {
   }
 }
 
+// While "CLOSE" waits for its acknowledgement, only an entry of channel 0 that reaches its number ends
+// the close: an entry of another channel, cumulative up to a number past the close's or naming the
+// close's own number, leaves it waiting. The entries come in a datagram of the server's in the clear.
+TEST_F(CordPairTest, OnlyChannelZerosAcknowledgementEndsTheClose) {
+  struct Case {
+    const char* Name;
+    uint8_t Kind;      // 0 acknowledges the number, 2 every number up to it
+    uint32_t Channel;  // 0, or the channel the client wrote on
+    bool CloseNumber;  // the close's number, else 59
+    int State;         // the close state after the entry
+  };
+  const Case cases[] = {
+      {"up to 59 on the client's channel", 2, 1, false, 2},
+      {"the close's number on the client's channel", 0, 1, true, 2},
+      {"the close's number on channel 0", 0, 0, true, 4},
+      {"up to the close's number on channel 0", 2, 0, true, 4},
+  };
+  for (const Case& c : cases) {
+    Make(0);
+    const int channel = Client->openc(3, 0);
+    ASSERT_EQ(channel, 1);
+    const Bytes m(20, 9);
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(Client->write(channel, 20, m.data(), 0));
+    for (int i = 0; i < 10 && Client->Queued_Message_Count() > 0; ++i) {
+      plat::Advance_Manual_Clock(100);
+      Exchange(1);
+    }
+    ASSERT_EQ(Read_All(*Server).size(), 60u) << c.Name;
+    ASSERT_EQ(Client->Queued_Message_Count(), 0) << c.Name;
+    Client->close(false);
+    Client->pump(Now());
+    From_Client();  // "CLOSE", lost
+    ASSERT_EQ(Client->Get_Close_State(), 2) << c.Name;
+    const uint32_t close_number = Client->Peek_Channel(0)->NextSendSequence - 1;
+    ASSERT_LT(close_number, 59u) << c.Name;
+    const uint32_t number = c.CloseNumber ? close_number : 59;
+    Bytes d = {cord::KIND_DATA_FROM_SERVER, 0x42, 0x42, 0x7F, 0, 0, 0, 0, 0, cord::FLAG_ACKS, 1, 0, c.Kind};
+    uint8_t field[4];
+    d.insert(d.end(), field, field + cord::Write_Short_Number(field, c.Channel));
+    d.insert(d.end(), field, field + cord::Write_Sequence_Number(field, number));
+    cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+    ASSERT_TRUE(Client->handlePacket(d.data(), static_cast<int>(d.size()))) << c.Name;
+    EXPECT_EQ(Client->Get_Close_State(), c.State) << c.Name;
+  }
+}
+
 TEST_F(CordPairTest, KeepAliveStallRuleAndSilence) {
   Exchange(2);
   // Quiet for 6 seconds: a keep-alive is queued and leaves with the next pump.
@@ -1423,6 +1470,72 @@ TEST_F(CordPairTest, ABulkWriterPastTheOutgoingBoundLosesTheConnectionBothEndsSe
           break;
         }
     }
+  }
+}
+
+// A link that loses much, to a peer that acknowledges what reaches it: one piece is lost every time it is
+// sent (the rest of its datagram is carried, and the pieces after it are acknowledged), or the link
+// carries one datagram a pump while more is written. The connection is lost by
+// the wait for an acknowledgement or by what waits, with one report that says what it measured: what
+// waits and for how long, and what the link carried (the bytes acknowledged, which are many), and names
+// no fault of the peer.
+TEST_F(CordPairTest, ALossOnALossyLinkIsReportedByWhatWaitedAndWhatTheLinkCarried) {
+  struct Case {
+    const char* Name;
+    int Bytes;  // written every WriteEvery pumps
+    int WriteEvery;
+    int LostNumber;        // the channel's piece of this number is lost; -1: all datagrams but the first
+                           // of each pump are
+    const char* Measured;  // what the report says waited
+  };
+  const Case cases[] = {
+      {"the 100th piece lost whenever it is sent", 100, 2, 100, "a piece has waited 9"},
+      {"one datagram a pump carried, 16000 bytes written a pump", 16000, 1, -1, "bytes wait to be sent"},
+  };
+  for (const Case& c : cases) {
+    Make(0);
+    const int channel = Client->openc(3, 0);
+    const Bytes message = Message(c.Bytes, 3);
+    ReportCapture reports;
+    for (int pump = 0; pump < 4000 && !Client->Is_Closed(); ++pump) {
+      if (pump % c.WriteEvery == 0) Client->write(channel, c.Bytes, message.data(), 0);
+      Client->pump(Now());
+      std::vector<Bytes> carried;
+      for (Bytes& d : From_Client()) {
+        if (c.LostNumber < 0) {
+          if (carried.empty()) carried.push_back(std::move(d));
+          continue;
+        }
+        cord::DatagramView view;
+        ASSERT_TRUE(cord::Parse_Datagram(d.data(), static_cast<int>(d.size()), &view));
+        // The datagram without that piece: what comes before its header and what comes after its payload.
+        for (const cord::PieceView& p : view.Pieces) {
+          if (p.Channel != uint32_t(channel) || p.Sequence != uint32_t(c.LostNumber)) continue;
+          Bytes header;
+          const int header_length = cord::Append_Piece_Header(header, p.Length, p.Channel, p.Sequence, p.Flags, p.Index);
+          d.erase(d.begin() + (p.PayloadOffset - header_length), d.begin() + (p.PayloadOffset + p.PayloadLength));
+          cord::Set_Header_CRC(d.data(), static_cast<int>(d.size()));
+          break;
+        }
+        if (d.size() >= size_t(cord::MIN_DATAGRAM)) carried.push_back(std::move(d));
+      }
+      Deliver(*Server, std::move(carried));
+      Server->pump(Now());
+      Deliver(*Client, From_Server());
+      Read_All(*Server);
+      plat::Advance_Manual_Clock(50);
+    }
+    std::vector<std::string> lost;
+    for (const std::string& text : ReportCapture::Texts())
+      if (text.find(" lost: ") != std::string::npos) lost.push_back(text);
+    ASSERT_EQ(lost.size(), 1u) << c.Name;
+    std::printf("%s: %s\n", c.Name, lost[0].c_str());
+    EXPECT_TRUE(Client->Is_Lost()) << c.Name;
+    EXPECT_NE(lost[0].find(c.Measured), std::string::npos) << c.Name;
+    const size_t carried = lost[0].find("the link carried ");
+    ASSERT_NE(carried, std::string::npos) << c.Name;
+    EXPECT_GT(std::strtoul(lost[0].c_str() + carried + 17, nullptr, 10), 20000ul) << c.Name << ": bytes acknowledged";
+    EXPECT_EQ(lost[0].find("peer"), std::string::npos) << c.Name << ": no fault of the peer is named";
   }
 }
 

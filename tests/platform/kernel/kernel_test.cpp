@@ -50,6 +50,42 @@ TEST(PlatformClock, ManualClockIgnoresAnotherThreadsSleep) {
   plat::Set_Manual_Clock(false);
 }
 
+// A step of the calendar, either way, moves the calendar alone: the monotonic clock (timeGetTime and its
+// 64-bit form) and the calendar advanced by it go on as they were, on the manual clock and on the real
+// one. The manual clock's 64-bit form goes on past the wrap of its low 32 bits.
+TEST(PlatformClock, ACalendarStepLeavesTheMonotonicClocksAlone) {
+  plat::Set_Manual_Clock(true, 4294967000u);
+  EXPECT_EQ(plat::Calendar_Ms(), plat::MANUAL_CALENDAR_MS + 4294967000LL);
+  plat::Advance_Manual_Clock(596);
+  EXPECT_EQ(plat::timeGetTime(), 300u);
+  EXPECT_EQ(plat::Steady_Ms(), 4294967596LL);
+  EXPECT_EQ(plat::Steady_Calendar_Ms(), plat::MANUAL_CALENDAR_MS + 4294967596LL);
+  for (const int64_t step : {-120000LL, 44000LL}) {
+    const int64_t calendar = plat::Calendar_Ms();
+    plat::Step_Calendar_Clock(step);
+    EXPECT_EQ(plat::Calendar_Ms(), calendar + step) << step;
+    EXPECT_EQ(plat::Steady_Ms(), 4294967596LL) << step;
+    EXPECT_EQ(plat::Steady_Calendar_Ms(), plat::MANUAL_CALENDAR_MS + 4294967596LL) << step;
+    plat::Step_Calendar_Clock(-step);
+  }
+  plat::Set_Manual_Clock(false);
+  // The real calendar steps back two minutes; neither monotonic clock is sent back with it. Each moves by
+  // no more than the monotonic clock saw pass around it (readings cut to whole milliseconds).
+  const int64_t steady = plat::Steady_Ms();
+  const int64_t calendar = plat::Calendar_Ms();
+  const int64_t steady_calendar = plat::Steady_Calendar_Ms();
+  plat::Step_Calendar_Clock(-120000);
+  const int64_t stepped = plat::Calendar_Ms();
+  const int64_t steady_calendar_after = plat::Steady_Calendar_Ms();
+  const int64_t steady_after = plat::Steady_Ms();
+  plat::Step_Calendar_Clock(120000);
+  const int64_t passed = steady_after - steady;
+  EXPECT_GE(passed, 0);
+  EXPECT_LE(stepped - calendar, -120000 + passed + 2);
+  EXPECT_GE(steady_calendar_after, steady_calendar);
+  EXPECT_LE(steady_calendar_after - steady_calendar, passed + 2);
+}
+
 // The real clock counts milliseconds: a 20 ms sleep moves it by at least 15 and by no more than the
 // monotonic clock saw pass around it (however long a busy machine kept the thread waiting).
 TEST(PlatformClock, RealClockMovesForward) {
