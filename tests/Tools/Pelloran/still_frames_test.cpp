@@ -56,6 +56,13 @@ class StillFrames : public CreatorEndToEnd {
   // the loader's thread reads coming in `frames_per_picture` frames after it was asked for.
   void Still_And_Animating_Screens(unsigned frames_per_picture);
 
+  // The front screen standing still: its title faded in, its cycles gone on a while, every texture in.
+  void Front_Stands_Still(std::vector<Step>& s) {
+    Wait(s, "front", [this] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
+    for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
+    Wait(s, "front: textures in", [] { return loaderstep::Textures_In(); });
+  }
+
   // The picture on the screen now (the last frame presented).
   png::Image Shot(const std::string& name) { return Take_Screen_Shot("still_" + name, "still_" + name); }
 };
@@ -165,9 +172,7 @@ TEST_F(StillFrames, InputWakesAStillScreenAtOnce) {
   png::Image still, later, moved;
   uint32_t frames_before = 0, frames_still = 0, frames_after = 0;
   std::vector<Step> s;
-  Wait(s, "front", [&] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
-  for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
-  Wait(s, "front: textures in", [] { return loaderstep::Textures_In(); });
+  Front_Stands_Still(s);
   Wait(s, "front: still", nullptr, [&] {
     still = Shot("front_still");
     frames_before = QF3D::Get_Frame_Count();
@@ -209,9 +214,7 @@ TEST_F(StillFrames, AnUncoveredStillScreenShowsItsPictureAgainWithoutDrawing) {
   uint32_t frames_before = 0, frames_uncovered = 0, frames_after_box = 0;
   int turns = 0;
   std::vector<Step> s;
-  Wait(s, "front", [&] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
-  for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
-  Wait(s, "front: textures in", [] { return loaderstep::Textures_In(); });
+  Front_Stands_Still(s);
   Wait(s, "front: covered", nullptr, [&] {
     window = windowpicture::Sdl_Window(plat::window::Get_Main_Window());
     shot = Shot("front_before_cover");
@@ -290,9 +293,7 @@ TEST_F(StillFrames, AStillFullScreenShowsItsPictureAgainWhileTheFocusIsAwayAndWh
     EXPECT_TRUE(windowpicture::Push_Window_Event(window, event));
   };
   std::vector<Step> s;
-  Wait(s, "front", [&] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
-  for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
-  Wait(s, "front: textures in", [] { return loaderstep::Textures_In(); });
+  Front_Stands_Still(s);
   Wait(s, "front: focus away", nullptr, [&] {
     window = windowpicture::Sdl_Window(plat::window::Get_Main_Window());
     before = windowpicture::Shown(window);
