@@ -264,24 +264,55 @@ bool GLBackend::Presented_Picture(std::vector<uint32_t>& argb, int& width, int& 
 
 namespace plat::d3d8 {
 
+namespace {
+
+// The OpenGL device that draws into the window (the SDL window as its HWND), else null.
+gl::GLBackend* Device_On_Window(HWND window) {
+  SDL_Window* win = static_cast<SDL_Window*>(SDL_Window_From_Handle(window));
+  if (win == nullptr) return nullptr;
+  gl::GLBackend* device = nullptr;
+  std::lock_guard<std::mutex> hold(gl::Window_Devices_Lock());
+  for (gl::GLBackend* d : gl::Window_Devices())
+    if (d->Shown_Window() == win) device = d;
+  return device;
+}
+
+// The OpenGL context current when it is made is current again when it goes.
+class CurrentContextKept {
+ public:
+  CurrentContextKept() : Window(SDL_GL_GetCurrentWindow()), Context(SDL_GL_GetCurrentContext()) {}
+  ~CurrentContextKept() {
+    if (SDL_GL_GetCurrentContext() != Context) SDL_GL_MakeCurrent(Window, Context);
+  }
+  CurrentContextKept(const CurrentContextKept&) = delete;
+  CurrentContextKept& operator=(const CurrentContextKept&) = delete;
+
+ private:
+  SDL_Window* Window;
+  SDL_GLContext Context;
+};
+
+}  // namespace
+
 bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height) {
   argb.clear();
   width = height = 0;
-  SDL_Window* win = static_cast<SDL_Window*>(SDL_Window_From_Handle(window));
-  if (win == nullptr) return false;
-  gl::GLBackend* device = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(gl::Window_Devices_Lock());
-    for (gl::GLBackend* d : gl::Window_Devices())
-      if (d->Shown_Window() == win) device = d;
-  }
+  gl::GLBackend* device = Device_On_Window(window);
   if (device == nullptr) return false;
-  SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
-  const SDL_GLContext previous_context = SDL_GL_GetCurrentContext();
-  const bool read = device->Presented_Picture(argb, width, height);
-  if (SDL_GL_GetCurrentContext() != previous_context) SDL_GL_MakeCurrent(previous_window, previous_context);
+  bool read = false;
+  {
+    const CurrentContextKept kept;
+    read = device->Presented_Picture(argb, width, height);
+  }
   for (uint32_t& p : argb) p |= 0xFF000000u;
   return read;
+}
+
+bool Show_Presented_Picture(HWND window) {
+  gl::GLBackend* device = Device_On_Window(window);
+  if (device == nullptr) return false;
+  const CurrentContextKept kept;
+  return device->Show_Kept_Frame();
 }
 
 std::unique_ptr<Backend> Make_GL_Backend(DeviceImpl& dev) { return std::make_unique<gl::GLBackend>(dev); }

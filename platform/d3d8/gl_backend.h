@@ -95,9 +95,17 @@ class GLBackend final : public Backend {
   SDL_Window* Shown_Window() const { return OwnWindow ? nullptr : Win; }
   // The last presented frame (plat::d3d8::Read_Presented_Picture); false when there is none.
   bool Presented_Picture(std::vector<uint32_t>& argb, int& width, int& height);
+  // Puts the last presented frame into the window again and shows it (plat::d3d8::Show_Presented_Picture);
+  // false when there is none or the window is not shown.
+  bool Show_Kept_Frame();
 
  private:
   void Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp);
+  // The window is shown (neither hidden nor minimised): a present reaches it.
+  bool Window_Shown() const;
+  // Copies w by h pixels of the framebuffer bound for reading into the window's drawable, turned upright
+  // and brought to its size.
+  void Blit_To_Window(UINT w, UINT h);
   void Current() {
     if (Ctx && SDL_GL_GetCurrentContext() != Ctx) SDL_GL_MakeCurrent(Win, Ctx);
   }

@@ -103,15 +103,10 @@ void GLBackend::Present() {
   const UINT w = bb->Width, h = bb->Height;
   // To the window, turned upright (the back buffer holds its top row first). A window that is not
   // shown gets no copy.
-  const bool shown = !(SDL_GetWindowFlags(Win) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  const bool shown = Window_Shown();
   if (shown) {
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(Win, &dw, &dh);
-    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                      UINT(dw) == w && UINT(dh) == h ? GL_NEAREST : GL_LINEAR);
+    Blit_To_Window(w, h);
   }
   // The presented picture stays readable as the front buffer. A flipping chain trades its buffers:
   // the picture stays where it is until the back buffer is next touched (Keep_Front), which then
@@ -145,6 +140,40 @@ void GLBackend::Present() {
   Pace_Present(true);
   if (shown) SDL_GL_SwapWindow(Win);
   Pace_Present(false);
+}
+
+bool GLBackend::Window_Shown() const {
+  return Win != nullptr && !(SDL_GetWindowFlags(Win) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+void GLBackend::Blit_To_Window(UINT w, UINT h) {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(Win, &dw, &dh);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                    UINT(dw) == w && UINT(dh) == h ? GL_NEAREST : GL_LINEAR);
+}
+
+bool GLBackend::Show_Kept_Frame() {
+  if (!HaveFront || OwnWindow || !Window_Shown()) return false;
+  const GLuint tex = FrontIn ? FrontIn->GlTex : FrontTex;
+  const UINT w = FrontIn ? FrontIn->Width : FrontW, h = FrontIn ? FrontIn->Height : FrontH;
+  if (tex == 0) return false;
+  Current();
+  // The device may be in the middle of a frame: its bindings and scissor go back as they were.
+  GLint read = 0, draw = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, ReadFbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  Blit_To_Window(w, h);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  SDL_GL_SwapWindow(Win);
+  return true;
 }
 
 namespace {

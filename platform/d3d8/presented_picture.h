@@ -1,8 +1,10 @@
 #pragma once
 // What the 3D device last presented into a window, for the window layer: a message box drawn in the
-// window shows it, darkened, behind the box. Reading the window's own buffers does not give it back on
-// every display (a double-buffered one may answer black for its front buffer), the device's kept copy
-// does. Nothing here includes SDL or OpenGL.
+// window shows it, darkened, behind the box, and a window whose picture was lost (uncovered on a desktop
+// that keeps no copy of it, shown, restored, resized) shows it again without waiting for the program's
+// next frame, which a screen that stands still does not draw. Reading the window's own buffers does not
+// give it back on every display (a double-buffered one may answer black for its front buffer), the
+// device's kept copy does. Nothing here includes SDL or OpenGL.
 
 #include <cstdint>
 #include <vector>
@@ -16,5 +18,12 @@ namespace plat::d3d8 {
 // that window has presented a frame. The OpenGL context current before the call is current after it.
 // Main thread.
 bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height);
+
+// Puts the frame that an OpenGL device made on the window last presented into the window again, as its
+// present did (turned upright, brought to the window's size), and shows it. False when no device on
+// that window has presented a frame or the window is not shown. Safe in the middle of the device's
+// frame: the device's targets, state and frame in the making are left as they were, and the OpenGL
+// context current before the call is current after it. Main thread.
+bool Show_Presented_Picture(HWND window);
 
 }  // namespace plat::d3d8

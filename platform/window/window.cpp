@@ -56,6 +56,9 @@ struct WindowState {
   Uint32 BoxWindowId = 0;
   bool BoxWindowClosed = false;
   unsigned WindowEvents = 0;  // window events seen (a drawn box shows itself again after one)
+  // The main window's picture was lost (uncovered, shown, restored, resized): the pump shows the
+  // device's last frame in it again, unless a drawn box is up in it (the box shows itself again).
+  bool PictureLost = false;
   // The surface of the drawn box that is up (its window's picture is read through it).
   plat::window::DrawnBoxSurface* BoxSurface = nullptr;
   DWORD Style = WS_CAPTION | WS_SYSMENU;
@@ -292,6 +295,10 @@ void Translate_Event(const SDL_Event& e) {
         return;
       }
       switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+          s.PictureLost = true;
+          return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           Queue_Focus(true);
           return;
@@ -301,12 +308,14 @@ void Translate_Event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           s.ClientWidth = e.window.data1;
           s.ClientHeight = e.window.data2;
+          s.PictureLost = true;
           return;
         case SDL_WINDOWEVENT_MINIMIZED:
           s.Minimised = true;
           return;
         case SDL_WINDOWEVENT_RESTORED:
           s.Minimised = false;
+          s.PictureLost = true;
           return;
         case SDL_WINDOWEVENT_CLOSE:
           Queue_Close();
@@ -324,6 +333,19 @@ void Translate_Event(const SDL_Event& e) {
     default:
       return;
   }
+}
+
+// A window's picture that was lost is shown again at once: a screen that stands still draws no frame
+// that would bring it back, and a desktop without a compositor keeps no copy of a covered window. The
+// device's last frame is the picture the window showed. A drawn box up in the window shows itself
+// again instead (it counts the window's events).
+void Show_Lost_Picture() {
+  WindowState& s = S();
+  if (!s.PictureLost) return;
+  const bool box_in_window = s.BoxSurface != nullptr && s.BoxWindowId == 0;
+  if (box_in_window || s.Window == nullptr) return;
+  s.PictureLost = false;
+  plat::d3d8::Show_Presented_Picture(s.Handle);
 }
 
 bool In_Filter(UINT message, UINT first, UINT last) {
@@ -849,6 +871,8 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
     }
   }
   SDL_ShowCursor(cursor_shown);
+  // The box drew over the program's picture: once it is gone, the window shows that picture again.
+  if (own == nullptr) s.PictureLost = true;
   return true;
 }
 
@@ -952,6 +976,7 @@ HWND Create_Main_Window(const WindowConfig& config, WNDPROC procedure) {
   s.ClientWidth = config.Width;
   s.ClientHeight = config.Height;
   s.Minimised = false;
+  s.PictureLost = false;
   s.Foreground = (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
   s.Cursor = POINT{config.Width / 2, config.Height / 2};
   std::memset(s.Keys, 0, sizeof(s.Keys));
@@ -974,6 +999,7 @@ void Close_Main_Window() {
   s.Queue.clear();
   s.QuitPending = false;
   s.Closing = false;
+  s.PictureLost = false;
   s.Foreground = false;
   s.Capture = nullptr;
   s.CursorCount = 0;
@@ -995,6 +1021,7 @@ void Poll_Events() {
   if (!S().SdlVideo && S().BoxWindowId == 0) return;  // no window of ours whose events could come
   SDL_Event e;
   while (SDL_PollEvent(&e)) Translate_Event(e);
+  Show_Lost_Picture();
 }
 
 void Post_Key(int vk, bool down, bool repeat, bool extended) { Queue_Key(vk & 0xFF, down, down && repeat, extended); }

@@ -18,6 +18,10 @@
 //   wheel                   WM_MOUSEWHEEL: high word of wParam +120 a step away from the user,
 //                           -120 a step towards; lParam the screen position
 //   close                   WM_DESTROY, then WM_QUIT (GetMessageA returns 0)
+//   uncovered, shown,       no message: the pump shows the 3D device's last presented frame in the
+//   restored, resized       window again at once (a screen that stands still draws no frame that
+//                           would), and so does the end of a box drawn in the window; a drawn box
+//                           that is up shows itself again
 // Every message carries its time (timeGetTime, the manual clock in tests) and the cursor's screen
 // position. TranslateMessage adds WM_CHAR (US layout) after a key-down, ahead of later messages.
 // Key state: GetAsyncKeyState follows the keys and buttons as their events arrive; GetKeyState as of

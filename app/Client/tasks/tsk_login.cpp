@@ -335,7 +335,8 @@ void LoginTaskClass::Render() {
   const uint32_t now = plat::timeGetTime();
   // A screen that stands still is not drawn again: the frame's clock moves on, its sounds play, and the
   // cycle waits out a frame as a present would (not on the manual clock of scripted runs), so the
-  // screens keep their pace. The first change draws the next frame.
+  // screens keep their pace. The first change draws the next frame. A window that was covered meanwhile
+  // gets its picture back from the window layer, which shows the device's last frame again.
   if (State <= STATE_ERROR && View != nullptr && !View->Is_Frame_Wanted(now)) {
     QF3D_Sync_Still(now);
     View->Update_Sound();

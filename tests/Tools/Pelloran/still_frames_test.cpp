@@ -1,7 +1,8 @@
 // A screen that stands still is not drawn again, through the program's own loop: the kernel, the creator
 // task and its view on the manual clock. A still screen draws (almost) no frames while its cycles go
 // on; a screen that animates (figures, the narrator, the countdown) draws every cycle; input wakes a
-// still screen in the very next cycle, whose picture shows the change. A screen is drawn while a texture
+// still screen in the very next cycle, whose picture shows the change; a still screen whose window is
+// covered and uncovered shows its picture again at once, still without drawing. A screen is drawn while a texture
 // it shows comes in (its thumbnail is replaced when the file is read): a screen is judged from the first
 // cycle in which every texture it asked for is in, and a texture that comes in while it is judged counts
 // against it.
@@ -15,6 +16,7 @@
 #include "engine/device/textureloader.h"
 #include "tests/support/png_image.h"
 #include "tests/support/slow_texture_files.h"
+#include "tests/support/window_picture.h"
 
 namespace {
 
@@ -53,6 +55,13 @@ class StillFrames : public CreatorEndToEnd {
   // The front screen, the introduction, the class choice and the end screen counted, with every picture
   // the loader's thread reads coming in `frames_per_picture` frames after it was asked for.
   void Still_And_Animating_Screens(unsigned frames_per_picture);
+
+  // The front screen standing still: its title faded in, its cycles gone on a while, every texture in.
+  void Front_Stands_Still(std::vector<Step>& s) {
+    Wait(s, "front", [this] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
+    for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
+    Wait(s, "front: textures in", [] { return loaderstep::Textures_In(); });
+  }
 
   // The picture on the screen now (the last frame presented).
   png::Image Shot(const std::string& name) { return Take_Screen_Shot("still_" + name, "still_" + name); }
@@ -163,9 +172,7 @@ TEST_F(StillFrames, InputWakesAStillScreenAtOnce) {
   png::Image still, later, moved;
   uint32_t frames_before = 0, frames_still = 0, frames_after = 0;
   std::vector<Step> s;
-  Wait(s, "front", [&] { return Settled(14) && Clickable(FrontInterface::COMMAND_NEXT); });
-  for (int n = 0; n < 150; ++n) Wait(s, "front: rest", nullptr);
-  Wait(s, "front: textures in", [] { return loaderstep::Textures_In(); });
+  Front_Stands_Still(s);
   Wait(s, "front: still", nullptr, [&] {
     still = Shot("front_still");
     frames_before = QF3D::Get_Frame_Count();
@@ -191,6 +198,128 @@ TEST_F(StillFrames, InputWakesAStillScreenAtOnce) {
   EXPECT_EQ(Pixels_Differing(still, later), 0) << "the still picture stays on the screen";
   EXPECT_EQ(frames_after, frames_still + 1) << "the key is drawn in the next cycle";
   EXPECT_GT(Pixels_Differing(later, moved), 100) << "the question shows";
+}
+
+// The front screen standing still in a shown window, covered by another window that leaves its picture
+// in the window's drawable (a desktop without a compositor keeps none), then uncovered: the desktop's
+// event comes through SDL's queue, and in the next cycle the window shows the front screen again, the
+// same to the pixel, without a frame drawn. A message box drawn over the still screen shows itself
+// again when its window is uncovered, and once it is answered the window shows the front screen.
+TEST_F(StillFrames, AnUncoveredStillScreenShowsItsPictureAgainWithoutDrawing) {
+  Shown_Window = true;
+  plat::window::Set_Message_Box_Hook(nullptr);  // the box drawn in the window (the fixture restores it)
+  SDL_Window* window = nullptr;
+  png::Image shot;
+  std::vector<uint32_t> before, covered, uncovered, box_first, box_again, after_box;
+  uint32_t frames_before = 0, frames_uncovered = 0, frames_after_box = 0;
+  int turns = 0;
+  std::vector<Step> s;
+  Front_Stands_Still(s);
+  Wait(s, "front: covered", nullptr, [&] {
+    window = windowpicture::Sdl_Window(plat::window::Get_Main_Window());
+    shot = Shot("front_before_cover");
+    before = windowpicture::Shown(window);
+    frames_before = QF3D::Get_Frame_Count();
+    windowpicture::Cover(window, 0xFF00FF);
+    covered = windowpicture::Shown(window);
+    EXPECT_TRUE(windowpicture::Push_Window_Event(window, SDL_WINDOWEVENT_EXPOSED));
+  });
+  Wait(s, "front: uncovered", nullptr, [&] {
+    uncovered = windowpicture::Shown(window);
+    frames_uncovered = QF3D::Get_Frame_Count();
+  });
+  Wait(s, "front: box", nullptr, [&] {
+    const auto previous = plat::window::Set_Drawn_Box_Turn_Hook([&](const plat::window::DrawnBoxPlace&) {
+      ++turns;
+      if (turns == 1) {
+        box_first = windowpicture::Shown(window);
+        windowpicture::Cover(window, 0xFF00FF);
+        EXPECT_TRUE(windowpicture::Push_Window_Event(window, SDL_WINDOWEVENT_EXPOSED));
+      } else if (turns == 2) {
+        box_again = windowpicture::Shown(window);
+        creatortest::Press(VK_RETURN);
+      } else if (turns == 20) {
+        ADD_FAILURE() << "the box did not take its answer";
+        plat::window::Post_Close();
+      }
+    });
+    MessageBoxA(plat::window::Get_Main_Window(), "A box over the front screen.", "Tessival", MB_OK);
+    plat::window::Set_Drawn_Box_Turn_Hook(previous);
+  });
+  Wait(s, "front: after the box", nullptr, [&] {
+    after_box = windowpicture::Shown(window);
+    frames_after_box = QF3D::Get_Frame_Count();
+    Task->Quit();
+  });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator());
+  ASSERT_EQ(Driver.TimedOutAt, "");
+
+  // The window showed the program's picture: its own screen shot of the front screen.
+  ASSERT_EQ(before.size(), size_t(e2e::CLIENT_WIDTH) * e2e::CLIENT_HEIGHT);
+  ASSERT_EQ(shot.Width, e2e::CLIENT_WIDTH);
+  int off_shot = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    const uint8_t* p = shot.Rgb.data() + i * 3;
+    off_shot += (before[i] & 0xFFFFFF) != (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+  }
+  EXPECT_EQ(off_shot, 0) << "the window shows the front screen";
+  ASSERT_EQ(covered.size(), before.size());
+  EXPECT_EQ(covered[0] & 0xFFFFFF, 0xFF00FFu) << "the cover lay in the window";
+
+  EXPECT_EQ(windowpicture::Pixels_Differing(uncovered, before), 0) << "uncovered, the front screen as before";
+  EXPECT_EQ(frames_uncovered, frames_before) << "the still screen drew no frame for it";
+
+  EXPECT_EQ(turns, 2);
+  ASSERT_EQ(box_first.size(), before.size());
+  EXPECT_GT(windowpicture::Pixels_Differing(box_first, before), 1000) << "the box over the screen";
+  EXPECT_EQ(windowpicture::Pixels_Differing(box_again, box_first), 0) << "uncovered, the box as it came up";
+  EXPECT_EQ(windowpicture::Pixels_Differing(after_box, before), 0) << "answered, the front screen as before";
+  EXPECT_EQ(frames_after_box, frames_before) << "still no frame drawn";
+}
+
+// In full screen the focus lost to another window stops the drawing (the device is lost) and its return
+// draws nothing on a still screen either (the device waits for its reset until a frame is drawn): the
+// window covered and uncovered while the focus is away, and restored when it comes back, shows the
+// front screen each time, without a frame drawn.
+TEST_F(StillFrames, AStillFullScreenShowsItsPictureAgainWhileTheFocusIsAwayAndWhenItReturns) {
+  Shown_Window = true;
+  SDL_Window* window = nullptr;
+  std::vector<uint32_t> before, away, back;
+  uint32_t frames_before = 0, frames_away = 0, frames_back = 0;
+  auto cover_then = [&](SDL_WindowEventID event) {
+    windowpicture::Cover(window, 0xFF00FF);
+    ASSERT_EQ(windowpicture::Shown(window)[0] & 0xFFFFFF, 0xFF00FFu) << "the cover lay in the window";
+    EXPECT_TRUE(windowpicture::Push_Window_Event(window, event));
+  };
+  std::vector<Step> s;
+  Front_Stands_Still(s);
+  Wait(s, "front: focus away", nullptr, [&] {
+    window = windowpicture::Sdl_Window(plat::window::Get_Main_Window());
+    before = windowpicture::Shown(window);
+    frames_before = QF3D::Get_Frame_Count();
+    plat::window::Post_Focus(false);
+  });
+  Wait(s, "away: covered", [&] { return Task->Get_Interval() != 0; }, [&] { cover_then(SDL_WINDOWEVENT_EXPOSED); });
+  Wait(s, "away: uncovered", nullptr, [&] {
+    away = windowpicture::Shown(window);
+    frames_away = QF3D::Get_Frame_Count();
+    plat::window::Post_Focus(true);
+    cover_then(SDL_WINDOWEVENT_RESTORED);
+  });
+  Wait(s, "back", [&] { return Task->Get_Interval() == 0; }, [&] {
+    back = windowpicture::Shown(window);
+    frames_back = QF3D::Get_Frame_Count();
+    Task->Quit();
+  });
+  Driver.Script = std::move(s);
+  ASSERT_TRUE(Run_Creator(""));
+  ASSERT_EQ(Driver.TimedOutAt, "");
+  ASSERT_EQ(before.size(), size_t(e2e::CLIENT_WIDTH) * e2e::CLIENT_HEIGHT);
+  EXPECT_EQ(windowpicture::Pixels_Differing(away, before), 0) << "uncovered while the focus is away";
+  EXPECT_EQ(windowpicture::Pixels_Differing(back, before), 0) << "restored when the focus returns";
+  EXPECT_EQ(frames_away, frames_before);
+  EXPECT_EQ(frames_back, frames_before);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/window/window.h"
 #include "tests/support/desktop_text.h"
 #include "tests/support/png_image.h"
+#include "tests/support/window_picture.h"
 
 namespace {
 
@@ -542,6 +543,54 @@ TEST_F(DrawnBoxTest, ABoxInTheMiddleOfAFrameLeavesTheDeviceAsItWas) {
   });
   MessageBoxA(Window, "after the present", "Tessival", MB_OK);
   EXPECT_TRUE(seen_after);
+}
+
+// A box whose window was covered and is uncovered shows itself again at once, in the program's window
+// as in a window of its own; once a box in the program's window is answered, the window shows the
+// program's picture again, not the box, also where the program draws no frame (a screen standing still).
+TEST_F(DrawnBoxTest, AnUncoveredBoxShowsItselfAgainAndItsEndShowsTheProgramsPicture) {
+  const std::vector<uint32_t> before = windowpicture::Shown(windowpicture::Sdl_Window(Window));
+  ASSERT_EQ(before.size(), size_t(800 * 600));
+  ASSERT_EQ(before[0] & 0xFFFFFF, WINDOW_COLOUR);
+  struct Case {
+    const char* What;
+    bool OwnWindow;
+  };
+  // (The window of its own comes last: on the offscreen driver, once the box's own window was made, a
+  // further context on the program's window fails with EGL_BAD_MATCH, so the test reads it no more.)
+  for (const Case& c : {Case{"in the program's window", false}, Case{"in a window of its own", true}}) {
+    SCOPED_TRACE(c.What);
+    if (c.OwnWindow) SDL_HideWindow(windowpicture::Sdl_Window(Window));  // a hidden window cannot show a box
+    Picture first, again;
+    int turns = 0;
+    bool own = false;
+    plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace& p) {
+      ++turns;
+      if (turns == 1) {
+        own = p.OwnWindow;
+        first = Window_Picture();
+        // The box's context is current on the window it is drawn in.
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        windowpicture::Cover(window, 0xFF00FF);
+        ASSERT_EQ(Window_Picture().At(2, 2), 0xFF00FFu) << "covered";
+        ASSERT_TRUE(windowpicture::Push_Window_Event(window, SDL_WINDOWEVENT_EXPOSED));
+      } else if (turns == 2) {
+        again = Window_Picture();
+        Press(VK_RETURN);
+      } else {
+        End_Unanswered_Box(turns);
+      }
+    });
+    EXPECT_EQ(MessageBoxA(Window, "covered and uncovered", "Tessival", MB_OK), IDOK);
+    plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+    ASSERT_EQ(turns, 2);
+    EXPECT_EQ(own, c.OwnWindow);
+    ASSERT_GT(first.Width, 0);
+    EXPECT_EQ(first.Argb, again.Argb) << "the box as it came up";
+    if (c.OwnWindow) continue;
+    EXPECT_EQ(windowpicture::Pixels_Differing(windowpicture::Shown(windowpicture::Sdl_Window(Window)), before), 0)
+        << "the program's picture, as before the box";
+  }
 }
 
 // Without a shown main window (before it is made, after it is gone) the box is drawn in a window of
