@@ -8,10 +8,13 @@
 #include "app/Common/connect.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkitem.h"
+#include "platform/kernel/kernel.h"
 
 namespace {
 
-time_t System_Now() { return time(nullptr); }
+// Seconds since 1970 that never step (the kernel's steady calendar): the waits of a script are measured on
+// it, so that a correction of the system's clock neither holds a script back nor cuts a wait short.
+time_t System_Now() { return static_cast<time_t>(plat::Steady_Calendar_Ms() / 1000); }
 bool System_Local(time_t when, struct tm* out) { return localtime_r(&when, out) != nullptr; }
 
 // Reads one line of at most 255 characters without its line end. An overlong line is consumed to its

@@ -15,6 +15,7 @@
 #include "app/Common/connect.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pkitem.h"
+#include "platform/kernel/kernel.h"
 
 namespace {
 
@@ -200,3 +201,36 @@ TEST_F(QAScript, OverlongLinesAndOverlongScriptsAreReportedAndCut) {
 }
 
 }  // namespace
+
+// With the program's own clock, a script's wait is measured on a clock that a correction of the system's
+// calendar does not step: stepped back two minutes or on by an hour in the middle of a wait of 3 s, the
+// script goes on once, and only once, the 3 s have passed.
+TEST_F(QAScript, AWaitWithTheProgramsClockOutlastsNoStepOfTheCalendar) {
+  Write("Manufacture_Automation_Script.txt", "WaitSeconds 3\nSlashCommand /after\nWaitSeconds 1000\n");
+  struct Case {
+    const char* What;
+    int64_t StepMs;
+  };
+  for (const Case& c : {Case{"stepped back two minutes", -120000}, Case{"stepped on by an hour", 3600000}}) {
+    SCOPED_TRACE(c.What);
+    plat::Set_Manual_Clock(true, 50000);
+    QAAutomationClass qa;  // the program's clock
+    RecordingConnection connection;
+    qa.Toggle_Manufacture(1, &connection);
+    plat::Advance_Manual_Clock(1000);
+    qa.Next_Command();  // WaitSeconds 3, from second 1 on
+    ASSERT_EQ(qa.Get_Current_Line(), 1);
+    plat::Step_Calendar_Clock(c.StepMs);
+    int seconds = 1;
+    while (connection.Sent.empty() && seconds < 10) {
+      plat::Advance_Manual_Clock(1000);
+      ++seconds;
+      qa.Next_Command();
+    }
+    EXPECT_EQ(seconds, 5) << "the script went on at second " << seconds << ", not once second 4 had passed";
+    EXPECT_EQ(connection.Sent, std::vector<std::string>{"chat 4 /after"});
+    plat::Step_Calendar_Clock(-c.StepMs);
+    qa.Toggle_Manufacture(1, &connection);
+    plat::Set_Manual_Clock(false);
+  }
+}
