@@ -33,15 +33,9 @@
 
 QF3DEngineHooks QF3DHooks;
 
-void QF3D::Set_Screen_Bias(bool on) {
-  ScreenBias = on;
-  Draw2DClass::Set_Screen_Bias(on);
-}
-
 HWND QF3D::Window = nullptr;
 bool QF3D::Lite = false;
 bool QF3D::IsInitted = false;
-bool QF3D::ScreenBias = false;
 uint32_t QF3D::SyncTime = 0;
 uint32_t QF3D::PreviousSyncTime = 0;
 uint32_t QF3D::FrameCount = 0;
@@ -57,17 +51,11 @@ bool QF3D::SortingEnabled = true;
 bool QF3D::StaticSortListsEnabled = false;
 bool QF3D::AutoSortLevelOnLoad = false;
 bool QF3D::ModulateTwiceOnLoad = false;
-bool QF3D::ThumbnailEnabled = true;
-bool QF3D::TexturingEnabled = true;
 bool QF3D::DecalsEnabled = true;
 float QF3D::DecalRejectionDistance = 1000000.0f;
 float QF3D::DefaultSizeFactor = 1.0f;
 int QF3D::PrelitMode = 1;
-uint32_t QF3D::NPatchLevel = 1;
 int QF3D::NPatchGapFillingMode = 1;
-int QF3D::TextureReduction = 0;
-bool QF3D::LargeTextureExtraReduction = false;
-int QF3D::TextureFilter = 0;
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle.
@@ -366,21 +354,38 @@ void QF3D::Enable_Sorting(bool on) {
 
 void QF3D::Set_NPatch_Level(uint32_t level) {
   level = std::clamp(level, 1u, 8u);
-  if ((NPatchLevel == 1) != (level == 1)) Invalidate_Mesh_Cache();
-  NPatchLevel = level;
+  if ((Get_NPatch_Level() == 1) != (level == 1)) Invalidate_Mesh_Cache();
   FrameStatistics::Set_NPatches_Level(level);
 }
 
+uint32_t QF3D::Get_NPatch_Level() { return FrameStatistics::Get_NPatches_Level(); }
+
+void QF3D::Enable_Background_Texture_Loading(bool on) { TextureClass::Set_Background_Loading(on); }
+bool QF3D::Is_Background_Texture_Loading_Enabled() { return TextureClass::Is_Background_Loading(); }
+void QF3D::Enable_Texturing(bool on) { TextureClass::Enable_Textures(on); }
+bool QF3D::Is_Texturing_Enabled() { return TextureClass::Are_Textures_Enabled(); }
+bool QF3D::Is_Large_Texture_Extra_Reduction_Enabled() {
+  return TextureClass::Is_Large_Texture_Extra_Reduction_Enabled();
+}
+
 void QF3D::Set_Texture_Filter(int mode) {
-  TextureFilter = std::clamp(mode, 0, 2);
+  TextureClass::Set_Filter_Level(unsigned(std::clamp(mode, 0, 2)));
   if (DX8Hooks.Init_Texture_Filters) DX8Hooks.Init_Texture_Filters();
 }
 
+int QF3D::Get_Texture_Filter() { return int(TextureClass::Get_Filter_Level()); }
+
 void QF3D::Set_Texture_Reduction(int value) {
-  if (value == TextureReduction) return;
-  TextureReduction = value;
+  const unsigned level = unsigned(std::max(value, 0));
+  if (level == TextureClass::Get_Reduction_Level()) return;
+  TextureClass::Set_Reduction_Level(level);
   Invalidate_Textures();
 }
+
+int QF3D::Get_Texture_Reduction() { return int(TextureClass::Get_Reduction_Level()); }
+
+void QF3D::Set_Screen_Bias(bool on) { Draw2DClass::Set_Screen_Bias(on); }
+bool QF3D::Get_Screen_Bias() { return Draw2DClass::Get_Screen_Bias(); }
 
 void QF3D::Set_Gamma(float gamma, float brightness, float contrast, bool calibrate) {
   DX8Wrapper::Set_Gamma(gamma, brightness, contrast, calibrate, true);

@@ -82,26 +82,29 @@ class QF3D {
   static bool Are_Sort_Levels_From_Blend_Modes_On_Load() { return AutoSortLevelOnLoad; }
   static void Enable_Overbright_Modify_On_Load(bool on) { ModulateTwiceOnLoad = on; }
   static bool Is_Overbright_Modify_On_Load_Enabled() { return ModulateTwiceOnLoad; }
-  static void Enable_Background_Texture_Loading(bool on) { ThumbnailEnabled = on; }
-  static bool Is_Background_Texture_Loading_Enabled() { return ThumbnailEnabled; }
-  static void Enable_Texturing(bool on) { TexturingEnabled = on; }
-  static bool Is_Texturing_Enabled() { return TexturingEnabled; }
+  // The texture switches are the texture module's own (TextureClass): these read and write them there.
+  static void Enable_Background_Texture_Loading(bool on);
+  static bool Is_Background_Texture_Loading_Enabled();
+  static void Enable_Texturing(bool on);
+  static bool Is_Texturing_Enabled();
   static bool Are_Decals_Enabled() { return DecalsEnabled; }
   static float Get_Decal_Rejection_Distance() { return DecalRejectionDistance; }
   static float Get_Default_Size_Factor() { return DefaultSizeFactor; }
   static int Get_Prelit_Mode() { return PrelitMode; }
+  // The level is kept by the frame statistics (which count N-patch polygons by it).
   static void Set_NPatch_Level(uint32_t level);
-  static uint32_t Get_NPatch_Level() { return NPatchLevel; }
+  static uint32_t Get_NPatch_Level();
   static int Get_NPatch_Gap_Filling_Mode() { return NPatchGapFillingMode; }
+  // A negative reduction is none.
   static void Set_Texture_Reduction(int value);
-  static int Get_Texture_Reduction() { return TextureReduction; }
-  static bool Is_Large_Texture_Extra_Reduction_Enabled() { return LargeTextureExtraReduction; }
+  static int Get_Texture_Reduction();
+  static bool Is_Large_Texture_Extra_Reduction_Enabled();
   static void Set_Texture_Filter(int mode);
-  static int Get_Texture_Filter() { return TextureFilter; }
+  static int Get_Texture_Filter();
   static void Set_Gamma(float gamma, float brightness, float contrast, bool calibrate = true);
   // Also moves the 2D renderers half a pixel (see Draw2DClass).
   static void Set_Screen_Bias(bool on);
-  static bool Get_Screen_Bias() { return ScreenBias; }
+  static bool Get_Screen_Bias();
 
   // ---- screen shots and movie capture ----
   // Writes the window's picture as <base><nn>.tga, .bmp or .jpg (format 0, 1, 2; others do nothing)
@@ -133,7 +136,6 @@ class QF3D {
   static HWND Window;
   static bool Lite;
   static bool IsInitted;
-  static bool ScreenBias;
   static uint32_t SyncTime;
   static uint32_t PreviousSyncTime;
   static uint32_t FrameCount;
@@ -144,15 +146,9 @@ class QF3D {
   static bool StaticSortListsEnabled;
   static bool AutoSortLevelOnLoad;
   static bool ModulateTwiceOnLoad;
-  static bool ThumbnailEnabled;
-  static bool TexturingEnabled;
   static bool DecalsEnabled;
   static float DecalRejectionDistance;
   static float DefaultSizeFactor;
   static int PrelitMode;
-  static uint32_t NPatchLevel;
   static int NPatchGapFillingMode;
-  static int TextureReduction;
-  static bool LargeTextureExtraReduction;
-  static int TextureFilter;
 };

@@ -21,8 +21,9 @@ class FrameStatistics {
   static void Record_Sorting_Statistics(unsigned polygons, unsigned vertices);
   static void Record_Texture_Use(const TextureBaseClass* texture);
 
-  // The frame class's N-patch level (1 = off).
+  // The frame class's N-patch level (1 = off), kept here only: QF3D's setting reads and writes it.
   static void Set_NPatches_Level(unsigned level) { NPatchesLevel = level; }
+  static unsigned Get_NPatches_Level() { return NPatchesLevel; }
 
   static unsigned Get_Draw_Polygons() { return DrawPolygons; }
   static unsigned Get_Draw_Vertices() { return DrawVertices; }

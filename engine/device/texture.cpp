@@ -480,7 +480,7 @@ TextureClass* TextureClass::Load_Texture(ChunkReaderClass& reader) {
 // ---- the device hooks -------------------------------------------------------------------------------
 
 namespace {
-void Init_Filters_Hook() { TextureClass::Init_Filters(TextureClass::FilterLevel); }
+void Init_Filters_Hook() { TextureClass::Init_Filters(TextureClass::Get_Filter_Level()); }
 void Release_Unused(uint32_t ms) { TextureClass::Drop_Stale_Textures(ms); }
 }  // namespace
 

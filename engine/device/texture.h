@@ -143,13 +143,28 @@ class TextureClass : public TextureBaseClass {
                                                bool allow_compression);
   static void Set_Get_Texture_Function(GetTextureFunction function);
 
-  // The settings the frame code owns.
-  static bool BackgroundLoading;   // on at start
-  static bool TexturesEnabled;     // off: nothing is bound
-  static bool ThumbnailsEnabled;   // off: Apply never stands in a thumbnail for a full load
-  static unsigned ReductionLevel;
-  static unsigned FilterLevel;  // 0 bilinear, 1 trilinear, 2 anisotropic; read by the filter hook
-  static bool LargeTextureExtraReduction;
+  // The switches the textures read. They are kept here and nowhere else: the frame class's settings
+  // (QF3D) read and write these, so that whoever sets one reaches every texture.
+  // Background loading (on at start): off, a texture loads at once on the device thread (made there,
+  // or at its first use), never shows a thumbnail, and the inactivity sweep drops nothing.
+  static void Set_Background_Loading(bool on) { BackgroundLoading = on; }
+  static bool Is_Background_Loading() { return BackgroundLoading; }
+  // Texturing (on at start): off, Apply binds no texture, and a file texture made meanwhile never loads.
+  static void Enable_Textures(bool on) { TexturesEnabled = on; }
+  static bool Are_Textures_Enabled() { return TexturesEnabled; }
+  // Thumbnails (on at start): off, Apply never stands in a thumbnail for a full load.
+  static void Enable_Thumbnails(bool on) { ThumbnailsEnabled = on; }
+  static bool Are_Thumbnails_Enabled() { return ThumbnailsEnabled; }
+  // The top levels that loads leave out (Get_Reduction); a texture already loaded keeps its picture
+  // until it is invalidated.
+  static void Set_Reduction_Level(unsigned level) { ReductionLevel = level; }
+  static unsigned Get_Reduction_Level() { return ReductionLevel; }
+  static void Enable_Large_Texture_Extra_Reduction(bool on) { LargeTextureExtraReduction = on; }
+  static bool Is_Large_Texture_Extra_Reduction_Enabled() { return LargeTextureExtraReduction; }
+  // The global filter level (0 bilinear, 1 trilinear, 2 anisotropic) the filter tables are built for,
+  // at device creation and by the filter hook; Init_Filters with another level builds them for that one.
+  static void Set_Filter_Level(unsigned level) { FilterLevel = level; }
+  static unsigned Get_Filter_Level() { return FilterLevel; }
   // The frame clock in milliseconds (the engine's frame time); the default reads a steady clock.
   using ClockFunction = uint32_t (*)();
   static void Set_Clock(ClockFunction clock);
@@ -196,4 +211,10 @@ class TextureClass : public TextureBaseClass {
 
   static unsigned InitCount;
   static unsigned LastFrameInitCount;
+  static bool BackgroundLoading;
+  static bool TexturesEnabled;
+  static bool ThumbnailsEnabled;
+  static unsigned ReductionLevel;
+  static unsigned FilterLevel;
+  static bool LargeTextureExtraReduction;
 };

@@ -2,7 +2,8 @@
 // A reading file factory over another that slows the texture loader's thread, as a busy machine or a
 // slow disk does: every picture file (".tga", ".dds") asked for from any thread but the device thread
 // waits first, and a held picture waits until it is let go. The device thread is never slowed, so what
-// the frames show while loads wait is what a player sees on such a machine.
+// the frames show while loads wait is what a player sees on such a machine. Both threads' pictures are
+// noted, in the order they were asked for.
 //
 // A run keeps the loader in step with its frames (tests/support/loader_step.h), so a wait in real time
 // (`delay_ms`) changes only how long the run takes, never what its frames show. A run that looks at
@@ -41,7 +42,14 @@ class SlowTextureFiles : public FileFactoryClass, public loaderstep::Pacer {
   SlowTextureFiles& operator=(const SlowTextureFiles&) = delete;
 
   FileClass* Get_File(const char* name) override {
-    if (name != nullptr && Is_Picture(name) && !TextureLoader::Is_Device_Thread()) Slow_Down(name);
+    if (name != nullptr && Is_Picture(name)) {
+      if (!TextureLoader::Is_Device_Thread()) {
+        Slow_Down(name);
+      } else {
+        std::lock_guard<std::mutex> hold(Lock);
+        ReadAtOnceNames.push_back(name);
+      }
+    }
     return Inner != nullptr ? Inner->Get_File(name) : nullptr;
   }
   void Return_File(FileClass* file) override {
@@ -91,6 +99,11 @@ class SlowTextureFiles : public FileFactoryClass, public loaderstep::Pacer {
   std::vector<std::string> Slowed() const {
     std::lock_guard<std::mutex> hold(Lock);
     return SlowedNames;
+  }
+  // The pictures the device thread asked for so far (read at once, never slowed), in order.
+  std::vector<std::string> Read_At_Once() const {
+    std::lock_guard<std::mutex> hold(Lock);
+    return ReadAtOnceNames;
   }
   bool Hold_Timed_Out() const {
     std::lock_guard<std::mutex> hold(Lock);
@@ -148,4 +161,5 @@ class SlowTextureFiles : public FileFactoryClass, public loaderstep::Pacer {
   unsigned long PacedUntil = 0;
   bool PacedWaiting = false;
   std::vector<std::string> SlowedNames;
+  std::vector<std::string> ReadAtOnceNames;
 };

@@ -16,7 +16,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,8 +46,9 @@ std::vector<uint32_t> Read_Picture() {
   return pixels;
 }
 
-// The class screen standing: each frame's calls put back and drawn, whether a texture was on its way in
-// at the frame, and the picture files the loader's thread read meanwhile (what the screen asked for).
+// The class screen standing: each frame's calls put back and drawn, whether a texture came in at the
+// frame, and the picture files read meanwhile, at once or by the loader's thread (what the screen asked
+// for).
 struct StandingFrames {
   std::vector<plat::d3d8::ReusedLayerCounts> Counts;
   std::vector<bool> Loading;
@@ -102,8 +102,7 @@ std::vector<std::string> Judge_Standing(const StandingFrames& f) {
   return faults;
 }
 
-// The program's files as the run reads them, the pictures the loader's thread asks for noted in
-// `files`.
+// The program's files as the run reads them, the pictures asked for noted in `files`.
 std::function<FileFactoryClass*(FileFactoryClass*)> Noted_Pictures(std::unique_ptr<SlowTextureFiles>& files) {
   return [&files](FileFactoryClass* program_files) {
     files = std::make_unique<SlowTextureFiles>(program_files);
@@ -116,14 +115,24 @@ std::function<FileFactoryClass*(FileFactoryClass*)> Noted_Pictures(std::unique_p
 // but the last, with its number.
 std::function<bool()> Standing(StandingFrames& f, const std::unique_ptr<SlowTextureFiles>& files,
                                std::function<void(size_t)> each_frame = nullptr) {
-  return [&f, &files, each_frame, read_before = size_t(0)]() mutable {
-    if (f.Counts.empty()) read_before = files->Slowed().size();
+  return [&f, &files, each_frame, slowed_before = size_t(0), at_once_before = size_t(0),
+          at_once_seen = size_t(0)]() mutable {
+    const size_t at_once = files->Read_At_Once().size();
+    if (f.Counts.empty()) {
+      slowed_before = files->Slowed().size();
+      at_once_before = at_once_seen = at_once;
+    }
     f.Counts.push_back(Frame_Counts());
-    f.Loading.push_back(TextureLoader::Get_Unfinished_Job_Count() > 0);
+    // A texture comes in at a frame in which one is on its way through the loader's thread, or in which
+    // the program read one at once.
+    f.Loading.push_back(TextureLoader::Get_Unfinished_Job_Count() > 0 || at_once > at_once_seen);
+    at_once_seen = at_once;
     if (!Coming_In(f.Loading, f.Loading.size() - 1)) ++f.Standing;
     if (f.Standing >= 60 || f.Counts.size() >= 600) {
-      const std::vector<std::string> read = files->Slowed();
-      f.Read.assign(read.begin() + std::ptrdiff_t(std::min(read_before, read.size())), read.end());
+      const std::vector<std::string> slowed = files->Slowed(), read_at_once = files->Read_At_Once();
+      f.Read.assign(slowed.begin() + std::ptrdiff_t(std::min(slowed_before, slowed.size())), slowed.end());
+      f.Read.insert(f.Read.end(), read_at_once.begin() + std::ptrdiff_t(std::min(at_once_before, read_at_once.size())),
+                    read_at_once.end());
       return true;
     }
     if (each_frame) each_frame(f.Counts.size() - 1);
@@ -229,53 +238,6 @@ TEST_F(CreatorEndToEnd, ClassScreenThatReloadsATextureWhileItStandsIsFaulted) {
   EXPECT_TRUE(std::any_of(read_again.begin(), read_again.end(), backdrop)) << "the backdrop's reloads are named";
   EXPECT_TRUE(std::all_of(read_again.begin(), read_again.end(), backdrop)) << "only the backdrop was read again";
   for (const std::string& fault : faults) std::printf("judged: %s\n", fault.c_str());
-}
-
-// On a busy machine the textures the class screen asks for while it stands come in over many frames:
-// those frames are left out, the textures each come in once, and the frames after them are judged
-// alike. Here every picture the loader's thread reads comes in eight frames after it was asked for, and
-// the figure's cloth, which the screen asks for as it begins to stand, waits for forty standing frames
-// from the first in which the loader is seen waiting at it: counted in frames, never in time, so every
-// build on every machine draws the same frames while the textures come in.
-TEST_F(CreatorEndToEnd, ClassScreenStandingWhileTexturesLoadSlowlyIsJudgedAlike) {
-  constexpr size_t HELD_FRAMES = 40;
-  StandingFrames idle;
-  std::unique_ptr<SlowTextureFiles> files;
-  Wrap_Files = [&files](FileFactoryClass* program_files) {
-    files = std::make_unique<SlowTextureFiles>(program_files);
-    files->Pace(8);
-    // The hold's own limit only keeps a broken run from hanging.
-    files->Hold("avcloth", 600000);
-    return files.get();
-  };
-  int frames = 0;
-  std::vector<Step> s;
-  To_Class_Screen(s);
-  Wait(s, "class screen", [&] {
-    auto* screen = Screen_As<ClassSelectInterface>();
-    return Settled(3) && screen != nullptr && !screen->Is_Input_Deferred() && ++frames > 10;
-  });
-  std::optional<size_t> held_from;
-  bool let_go = false;
-  Wait(s, "idle", Standing(idle, files, [&](size_t frame) {
-         if (let_go) return;
-         if (!held_from && files->Wait_Until_Held(0)) held_from = frame;
-         if (held_from && frame + 1 - *held_from >= HELD_FRAMES) {
-           files->Let_Go();
-           let_go = true;
-         }
-       }),
-       [&] { Task->Quit(); });
-  Driver.Budget = 2000;
-  Driver.Script = std::move(s);
-  ASSERT_TRUE(Run_Creator());
-  EXPECT_EQ(Driver.TimedOutAt, "") << Dump();
-  EXPECT_TRUE(let_go) << "the loader's thread waited at the cloth's picture while the screen stood";
-  EXPECT_FALSE(files->Hold_Timed_Out()) << "the cloth's picture was let go by the frames";
-  std::printf("class screen standing: %zu frames, %zu left out while %zu pictures were read\n", idle.Counts.size(),
-              idle.Counts.size() - idle.Standing, idle.Read.size());
-  EXPECT_GE(idle.Counts.size() - idle.Standing, HELD_FRAMES) << "the textures came in over many frames";
-  EXPECT_EQ(Judge_Standing(idle), std::vector<std::string>{});
 }
 
 // The pages the process (every thread, the GL driver's too) has faulted in so far.

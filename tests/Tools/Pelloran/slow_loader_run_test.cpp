@@ -1,31 +1,27 @@
 // The creator and the game session on a machine whose disk is slow: the texture loader's thread waits
 // before each picture it reads (the test's file factory over the program's holds each picture back for
-// a few frames; the program is not changed). Every screen is pictured as soon as it stands, its loads
-// still waiting: none shows the missing-texture checker, and a texture whose load waits shows its
-// thumbnail from the sample set's thumbnail store, which the program finds from its working folder.
+// a few frames; the program is not changed). The session's screens are pictured as soon as they stand,
+// their loads still waiting: none shows the missing-texture checker, and a texture whose load waits
+// shows its thumbnail from the sample set's thumbnail store, which the program finds from its working
+// folder. The creator reads its pictures at once on its own thread, so the slowed thread reads none.
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Tools/Pelloran/front_end_screens.h"
 #include "Tools/Pelloran/ui_edit_avatar_selection.h"
-#include "Tools/Pelloran/ui_introduction.h"
-#include "Tools/Pelloran/ui_poster.h"
+#include "app/Client/screens/ui_avatr.h"
 #include "app/Client/screens/ui_class.h"
 #include "engine/core/assetmgr.h"
-#include "engine/core/camera.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
-#include "engine/device/thumbnail.h"
-#include "platform/kernel/byte_order.h"
 #include "tests/Tools/Pelloran/e2e_fixture.h"
 #include "tests/support/png_image.h"
 #include "tests/support/screen_check.h"
@@ -38,74 +34,6 @@ namespace {
 // Every picture the loader's thread reads comes in this many frames after it was asked for (40 ms of
 // the runs' clock): counted in frames, so every machine shows the same screens.
 constexpr unsigned SLOW_READ_FRAMES = 2;
-
-// A texture's thumbnail as the store holds it: 8-bit red, green and blue a texel, top row first.
-struct ThumbnailTexels {
-  unsigned Width = 0, Height = 0;
-  std::vector<std::array<int, 3>> Texels;
-  const std::array<int, 3>& At(unsigned x, unsigned y) const { return Texels[size_t(y) * Width + x]; }
-};
-
-ThumbnailTexels Thumbnail_Of(const char* name) {
-  ThumbnailTexels out;
-  const ThumbnailClass* thumbnail = Peek_Thumbnail_Instance_From_Any_Manager(name);
-  if (thumbnail == nullptr || !thumbnail->Has_Pixels()) return out;
-  out.Width = thumbnail->Get_Width();
-  out.Height = thumbnail->Get_Height();
-  for (unsigned i = 0; i < out.Width * out.Height; ++i) {
-    const unsigned texel = bytes::Get_LE16(thumbnail->Get_Pixels() + size_t(i) * 2);  // A4R4G4B4
-    out.Texels.push_back({int((texel >> 8) & 0xF) * 17, int((texel >> 4) & 0xF) * 17, int(texel & 0xF) * 17});
-  }
-  return out;
-}
-
-// The pixels of the 800 x 600 screen that a gadget covers: its bounding box through its layer's camera.
-struct PixelBox {
-  bool Found = false;
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
-PixelBox Gadget_Pixel_Box(InterfaceClass* screen, uint32_t command) {
-  PixelBox box;
-  GadgetClass* gadget = screen != nullptr ? screen->Peek_Gadget_Of(command) : nullptr;
-  RenderObjGadgetClass* shown = gadget != nullptr ? gadget->As_Render_Obj_Gadget() : nullptr;
-  CameraClass* camera = shown != nullptr ? shown->Get_Layer().Peek_Camera() : nullptr;
-  if (camera == nullptr) return box;
-  float centre[3], extent[3];
-  gadget->Get_Bounding_Box(centre, extent);
-  Vector2 view_min, view_max;
-  camera->Get_Viewport(view_min, view_max);
-  float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
-  for (int corner = 0; corner < 4; ++corner) {
-    const Vector3 world(centre[0] + (corner & 1 ? extent[0] : -extent[0]), centre[1] + (corner & 2 ? extent[1] : -extent[1]),
-                        centre[2]);
-    Vector3 ndc;
-    if (camera->Project(ndc, world) != CameraClass::INSIDE_FRUSTUM) return box;
-    const float x = (view_min.x + (ndc.x + 1.0f) * 0.5f * (view_max.x - view_min.x)) * e2e::CLIENT_WIDTH;
-    const float y = (view_min.y + (1.0f - ndc.y) * 0.5f * (view_max.y - view_min.y)) * e2e::CLIENT_HEIGHT;
-    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-  }
-  box = {true, int(std::lround(left)), int(std::lround(top)), int(std::lround(right)), int(std::lround(bottom))};
-  return box;
-}
-
-// How many of the thumbnail's texels the screen shows where the picture is stretched over the box: at the
-// centre of each texel's cell, each channel within the tolerance.
-int Texels_Shown(const png::Image& shot, const PixelBox& box, const ThumbnailTexels& thumbnail, int tolerance) {
-  int shown = 0;
-  for (unsigned ty = 0; ty < thumbnail.Height; ++ty)
-    for (unsigned tx = 0; tx < thumbnail.Width; ++tx) {
-      const int x = box.Left + int((float(tx) + 0.5f) * float(box.Right - box.Left) / float(thumbnail.Width));
-      const int y = box.Top + int((float(ty) + 0.5f) * float(box.Bottom - box.Top) / float(thumbnail.Height));
-      if (x < 0 || y < 0 || x >= shot.Width || y >= shot.Height) continue;
-      const uint8_t* p = shot.At(x, y);
-      const std::array<int, 3>& want = thumbnail.At(tx, ty);
-      bool same = true;
-      for (int c = 0; c < 3; ++c) same = same && std::abs(int(p[c]) - want[c]) <= tolerance;
-      shown += same;
-    }
-  return shown;
-}
 
 // A screen as it stood, and how many loads were unfinished when it was taken.
 struct ScreenAsItStood {
@@ -124,33 +52,33 @@ void Expect_No_Placeholder(const std::vector<ScreenAsItStood>& looks) {
   }
 }
 
-// What a run reads through: the program's files, slowed, and held at the picture `held` when one is named.
-std::function<FileFactoryClass*(FileFactoryClass*)> Slow_Files(std::unique_ptr<SlowTextureFiles>& slow,
-                                                               const char* held = nullptr) {
-  return [&slow, held](FileFactoryClass* program_files) {
+// What a run reads through: the program's files, slowed.
+std::function<FileFactoryClass*(FileFactoryClass*)> Slow_Files(std::unique_ptr<SlowTextureFiles>& slow) {
+  return [&slow](FileFactoryClass* program_files) {
     slow = std::make_unique<SlowTextureFiles>(program_files);
     slow->Pace(SLOW_READ_FRAMES);
-    if (held != nullptr) slow->Hold(held);
     return slow.get();
   };
 }
 
 // ---- the creator ----
 
-// The front screen's buttons are drawn with this picture; the loader's thread is held at it there.
-constexpr const char* BUTTON_PICTURE = "fe_button.tga";
-
+// The creator turns background loading off at its start: each picture is read at once on the program's
+// own thread, when its texture is made or first used, so the loader's thread, slowed here, reads none.
+// No screen waits for a picture or shows a thumbnail, and no texture is dropped for being unused (the
+// inactivity sweep runs only while pictures load in the background): after the appearance screen has
+// stood unused for four inactivation times, the class screen comes back without reading any of its
+// pictures again.
 class SlowLoaderThreadCreatorRun : public e2e::CreatorEndToEnd {
  protected:
   void SetUp() override {
     CreatorEndToEnd::SetUp();
-    Wrap_Files = Slow_Files(Slow, BUTTON_PICTURE);
+    Wrap_Files = Slow_Files(Slow);
   }
-  // Once `ready` holds, the screen as it stands, whatever still loads.
+  // Once `ready` holds, the screen as it stands.
   void Look_At(std::vector<Step>& s, const std::string& name, std::function<bool()> ready) {
     Wait(s, name, std::move(ready), [this, name] { Looks.push_back(Take(name)); });
   }
-  CreatorShipCustomizeInterface* Ship_Screen() const { return Screen_As<CreatorShipCustomizeInterface>(); }
   ScreenAsItStood Take(const std::string& name) {
     ScreenAsItStood look;
     look.Name = name;
@@ -161,92 +89,70 @@ class SlowLoaderThreadCreatorRun : public e2e::CreatorEndToEnd {
 
   std::unique_ptr<SlowTextureFiles> Slow;
   std::vector<ScreenAsItStood> Looks;
-  // The buttons' texture while the loader's thread is held at its picture.
-  bool ButtonInitialised = true, ButtonMissing = true;
-  unsigned ButtonTexelsWide = 0;
-  PixelBox ButtonBox;
-  ThumbnailTexels ButtonThumbnail;
 };
 
-TEST_F(SlowLoaderThreadCreatorRun, EveryScreenShowsThumbnailsWhileItsTexturesLoad) {
+TEST_F(SlowLoaderThreadCreatorRun, EveryScreenHasItsPicturesAtOnceAndKeepsThem) {
   Enable_Character_Files();
-  using Ship = ShipCustomizeInterface;
+  // Long enough unused for the sweep to drop a texture, were it to run: four inactivation times.
+  constexpr uint32_t IDLE_MS = 4 * TextureClass::FILE_INACTIVATION_MS;
+  constexpr uint32_t IDLE_STEP_MS = 500;
   std::vector<Step> s;
+  auto on_class = [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; };
+  auto on_appearance = [&] { return Settled(4) && Screen_As<CreatorAvatarCreationInterface>() != nullptr; };
 
-  // The front screen with the loader's thread held at the buttons' picture: a frame drawn while it waits.
-  Wait(s, "front: the buttons' picture is being read", [&] { return Settled(14) && Slow->Wait_Until_Held(20); });
-  Wait(s, "front: drawn while it waits", nullptr);
-  Wait(s, "front: looked at", nullptr, [&] {
-    Looks.push_back(Take("01_front_buttons_waiting"));
-    TextureClass* button = QF3DAssetManager::Get_Instance()->Get_Texture(BUTTON_PICTURE);
-    if (button != nullptr) {
-      ButtonInitialised = button->Is_Initialized();
-      ButtonMissing = button->Is_Missing_Texture();
-      D3DSURFACE_DESC desc{};
-      if (button->Peek_D3D_Texture() != nullptr && SUCCEEDED(button->Peek_D3D_Texture()->GetLevelDesc(0, &desc)))
-        ButtonTexelsWide = desc.Width;
-      button->Release_Ref();
-    }
-    ButtonBox = Gadget_Pixel_Box(Current_Screen(), FrontInterface::COMMAND_NEXT);
-    ButtonThumbnail = Thumbnail_Of(BUTTON_PICTURE);  // the store lives while the loader does
-    Slow->Let_Go();
-  });
-  Click(s, "front: next", nullptr, FrontInterface::COMMAND_NEXT);
-  Look_At(s, "02_introduction", [&] { return Settled(1); });
-  Click(s, "introduction: next",
-        [&] {
-          auto* intro = Screen_As<IntroductionInterface>();
-          return Settled(1) && intro != nullptr && !intro->Is_Busy();
-        },
-        IntroductionInterface::COMMAND_NEXT);
-  Look_At(s, "03_class", [&] { return Settled(3) && Screen_As<ClassSelectInterface>() != nullptr; });
+  Look_At(s, "01_front", [&] { return Settled(14); });
+  To_Class_Screen(s);
+  Look_At(s, "03_class", on_class);
   Click(s, "class: confirm", [&] { return !Screen_As<ClassSelectInterface>()->Is_Blocked(); },
         ClassSelectInterface::COMMAND_CONFIRM);
-  Look_At(s, "04_appearance", [&] { return Settled(4) && Screen_As<CreatorAvatarCreationInterface>() != nullptr; });
-  Click(s, "appearance: head tab", nullptr, AvatarCreationInterface::COMMAND_HEAD);
-  Look_At(s, "05_appearance_head", nullptr);
-  Click(s, "appearance: confirm", nullptr, AvatarCreationInterface::COMMAND_CONFIRM);
-  Look_At(s, "06_ship", [&] { return Settled(6) && Ship_Screen() != nullptr && !Ship_Screen()->Is_Disabled(); });
-  Click(s, "ship: paint tab", nullptr, Ship::COMMAND_PAINT_TAB);
-  Look_At(s, "07_ship_paint", [&] { return Ship_Screen()->Get_Mode() == Ship::MODE_PAINT; });
-  Click(s, "ship: name tab", nullptr, Ship::COMMAND_NAME_TAB);
-  Click(s, "ship: name", [&] { return Ship_Screen()->Get_Mode() == Ship::MODE_NAME; }, Ship::COMMAND_NAME);
-  Type(s, e2e::SHIP_NAME);
-  Click(s, "ship: confirm", nullptr, Ship::COMMAND_CONFIRM);
-  Look_At(s, "08_poster", [&] { return Settled(13) && Screen_As<PosterInterface>() != nullptr; });
-  Click(s, "poster: next", [&] { return Screen_As<PosterInterface>()->Are_Buttons_On(); }, PosterInterface::COMMAND_NEXT);
-  Look_At(s, "09_selection", [&] {
-    auto* selection = Screen_As<EditAvatarSelectionInterface>();
-    return Settled(2) && selection != nullptr && !selection->Is_Flying_In();
+  Look_At(s, "04_appearance", on_appearance);
+  // The appearance screen stands unused; the frames go by in longer steps meanwhile.
+  uint32_t idle_from = 0;
+  Wait(s, "appearance: left alone", nullptr, [&] {
+    idle_from = QF3D::Get_Sync_Time();
+    Driver.StepMs = IDLE_STEP_MS;
   });
-  Click(s, "selection: back", nullptr, AvatarSelectionInterface::COMMAND_CANCEL);
-  Look_At(s, "10_end", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; });
-  Key(s, "end: exit", nullptr, VK_RETURN);
+  // What each of the two threads had read when the screen was left.
+  size_t at_once_before_back = 0, slowed_before_back = 0;
+  Click(s, "appearance: back",
+        [&] {
+          if (QF3D::Get_Sync_Time() - idle_from < IDLE_MS) return false;
+          Driver.StepMs = 20;
+          at_once_before_back = Slow->Read_At_Once().size();
+          slowed_before_back = Slow->Slowed().size();
+          return true;
+        },
+        AvatarCreationInterface::COMMAND_EXIT);
+  Look_At(s, "05_class_again", on_class);
+  Wait(s, "done", nullptr, [this] { Driver.Get_Kernel()->Set_Quit(); });
   Driver.Script = std::move(s);
+  Driver.Budget = std::max(Driver.Budget, int(IDLE_MS / IDLE_STEP_MS) + 100);
 
   ReportCapture reports;
   Trace(reports);
   ASSERT_TRUE(Run_Creator());
   ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
-  EXPECT_FALSE(Slow->Hold_Timed_Out()) << "the loader's thread was held at the buttons' picture until let go";
-  EXPECT_GT(Slow->Slowed().size(), 10u) << "the loader's thread read its pictures through the slow files";
+  EXPECT_FALSE(Slow->Hold_Timed_Out());
 
+  EXPECT_EQ(Slow->Slowed(), std::vector<std::string>{}) << "the loader's thread read pictures";
+  const std::vector<std::string> read = Slow->Read_At_Once();
+  EXPECT_GT(read.size(), 10u) << "the program read its pictures itself";
+  ASSERT_EQ(Looks.size(), 4u);
   Expect_No_Placeholder(Looks);
-  ASSERT_FALSE(Looks.empty());
-  EXPECT_GE(Looks.front().Waiting, 1u) << "the front screen was pictured while its buttons' picture loaded";
-
-  // The buttons showed their thumbnail while their picture waited: the texture held the thumbnail's small
-  // texture, and where the button lies the screen shows the thumbnail's texels (but where its label is).
-  EXPECT_FALSE(ButtonInitialised);
-  EXPECT_FALSE(ButtonMissing) << "the placeholder stood in for the thumbnail";
-  const ThumbnailTexels& thumbnail = ButtonThumbnail;
-  ASSERT_GT(thumbnail.Width, 0u) << "the sample set's store has the buttons' picture";
-  EXPECT_EQ(ButtonTexelsWide, thumbnail.Width);
-  ASSERT_TRUE(ButtonBox.Found);
-  const int texels = int(thumbnail.Width * thumbnail.Height);
-  EXPECT_GE(Texels_Shown(Looks.front().Shot, ButtonBox, thumbnail, 24) * 10, texels * 6)
-      << "of " << texels << " texels in the button " << ButtonBox.Left << "," << ButtonBox.Top << " - " << ButtonBox.Right << ","
-      << ButtonBox.Bottom;
+  for (const ScreenAsItStood& look : Looks) EXPECT_EQ(look.Waiting, 0u) << look.Name << ": pictures still to load";
+  // Coming back after the wait read no picture again (the planet, the arrows, the figure's), on either
+  // thread.
+  const std::vector<std::string> slowed = Slow->Slowed();
+  ASSERT_GE(read.size(), at_once_before_back);
+  ASSERT_GE(slowed.size(), slowed_before_back);
+  std::set<std::string> before(read.begin(), read.begin() + long(at_once_before_back));
+  before.insert(slowed.begin(), slowed.begin() + long(slowed_before_back));
+  std::vector<std::string> again;
+  for (size_t i = at_once_before_back; i < read.size(); ++i)
+    if (before.count(read[i]) != 0) again.push_back(read[i]);
+  for (size_t i = slowed_before_back; i < slowed.size(); ++i)
+    if (before.count(slowed[i]) != 0) again.push_back(slowed[i]);
+  EXPECT_EQ(again, std::vector<std::string>{}) << "pictures read again after the wait";
 }
 
 // ---- the game session ----
@@ -311,6 +217,32 @@ TEST_F(SlowLoaderThreadSessionRun, EveryScreenShowsThumbnailsWhileItsTexturesLoa
   Expect_No_Placeholder(Looks);
   ASSERT_FALSE(Looks.empty());
   EXPECT_GE(Looks.front().Waiting, 1u) << "the space view was pictured while its textures loaded";
+}
+
+// The login task reads its screens' pictures at once (it turns background loading off when it takes the
+// focus) and turns background loading on again for the game: through the login screens the slowed
+// loader's thread reads no picture, and in the sector it reads the game's.
+TEST_F(SlowLoaderThreadSessionRun, TheLoginReadsItsPicturesAtOnceAndTheGameInTheBackground) {
+  ASSERT_TRUE(Start_Session(false));
+  ScreensOptions screens;
+  std::vector<std::string> seen;
+  screens.On_Screen = [&](const std::string& screen) {
+    seen.push_back(screen);
+    EXPECT_EQ(Slow->Slowed(), std::vector<std::string>{}) << screen << ": the loader's thread read pictures";
+    EXPECT_EQ(TextureLoader::Get_Unfinished_Job_Count(), 0u) << screen << ": pictures still to load";
+  };
+  ASSERT_TRUE(Enter_Game_Through_Screens(screens));
+  EXPECT_EQ(seen.size(), 6u) << "the login's screens";
+  EXPECT_GT(Slow->Read_At_Once().size(), 10u) << "the login read its pictures itself";
+
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.ShipID = o.PlayerID;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner"));
+  Send(sessionpeer::Opening_Script(o), 500);
+  Settle_Textures();
+  EXPECT_GT(Slow->Slowed().size(), 10u) << "the game's pictures were read by the loader's thread";
 }
 
 // A picture taken to be compared waits for every load, also the one the loader's thread is reading, which

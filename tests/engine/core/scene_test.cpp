@@ -11,6 +11,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/light.h"
 #include "engine/core/scene.h"
+#include "engine/device/texture.h"
 #include "tests/support/chunk_buffer.h"
 
 using coretest::TestObj;
@@ -206,8 +207,30 @@ TEST_F(SceneTest, FogAndAmbientReachTheWrapperClamped) {
   EXPECT_FALSE(DX8Wrapper::Get_Fog_Enable());
 }
 
+namespace {
+
+// An object that binds its texture to stage 0 whenever it renders, and notes whether the device then
+// holds a texture there.
+class TexturedSceneObj : public TestObj {
+ public:
+  TexturedSceneObj() : Texture(new TextureClass(4, 4, TF_A8R8G8B8, 1)) {}
+  ~TexturedSceneObj() override { Texture->Release_Ref(); }
+  void Render(RenderContextClass& context) override {
+    TestObj::Render(context);
+    Texture->Apply(0);
+    IDirect3DBaseTexture8* bound = nullptr;
+    DX8Wrapper::_Get_D3D_Device8()->GetTexture(0, &bound);
+    Bound.push_back(bound != nullptr);
+    if (bound != nullptr) bound->Release();
+  }
+  TextureClass* Texture;
+  std::vector<bool> Bound;
+};
+
+}  // namespace
+
 TEST_F(SceneTest, ExtraWireframePass) {
-  TestObj* obj = Own(new TestObj);
+  auto* obj = Own(new TexturedSceneObj);
   obj->Set_Position(Vector3(0, 0, -10));
   scene->Add_Render_Object(obj);
   scene->Set_Extra_Pass_Polygon_Mode(SceneClass::EXTRA_PASS_CLEAR_LINE);
@@ -219,6 +242,8 @@ TEST_F(SceneTest, ExtraWireframePass) {
   EXPECT_EQ(DX8Wrapper::Get_DX8_Render_State(D3DRS_FILLMODE), DWORD(D3DFILL_WIREFRAME));
   EXPECT_EQ(DX8Wrapper::Get_DX8_Render_State(D3DRS_ZBIAS), 7u);
   EXPECT_TRUE(QF3D::Is_Texturing_Enabled());
+  // The wireframe is drawn without textures.
+  EXPECT_EQ(obj->Bound, (std::vector<bool>{true, false}));
 
   scene->Set_Extra_Pass_Polygon_Mode(5);  // unknown: drawn once
   Render();

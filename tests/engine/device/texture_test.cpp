@@ -227,10 +227,10 @@ TEST_F(TextureTest, ApplyBindsAndTheSwitchUnbinds) {
   t.Apply(2);
   EXPECT_EQ(DX8Wrapper::Get_DX8_Texture(2), t.Peek_D3D_Texture());
   EXPECT_EQ(DX8Wrapper::Get_DX8_Texture_Stage_State(2, D3DTSS_ADDRESSU), DWORD(D3DTADDRESS_CLAMP));
-  TextureClass::TexturesEnabled = false;
+  TextureClass::Enable_Textures(false);
   t.Apply(2);
   EXPECT_EQ(DX8Wrapper::Get_DX8_Texture(2), nullptr);
-  TextureClass::TexturesEnabled = true;
+  TextureClass::Enable_Textures(true);
 }
 
 // At most two textures a frame start loading from Apply; the others show their thumbnails.

@@ -35,10 +35,10 @@ class TextureDevice : public ::testing::Test, protected TempDir {
     ThumbnailManagerClass::Set_Folder((Root + "/").c_str());
     DX8Hooks = DX8DeviceHooks{};
     TextureClass::Install_Hooks();
-    TextureClass::BackgroundLoading = true;
-    TextureClass::TexturesEnabled = true;
-    TextureClass::ThumbnailsEnabled = true;
-    TextureClass::ReductionLevel = 0;
+    TextureClass::Set_Background_Loading(true);
+    TextureClass::Enable_Textures(true);
+    TextureClass::Enable_Thumbnails(true);
+    TextureClass::Set_Reduction_Level(0);
     DX8Wrapper::Set_Direct3D_Create_Function(&devtest::Create_Recording);
     ASSERT_TRUE(DX8Wrapper::Init(nullptr));
     ASSERT_TRUE(DX8Wrapper::Set_Device_Resolution(0, 800, 600, 32, 1));

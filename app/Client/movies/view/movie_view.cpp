@@ -35,7 +35,6 @@
 #include "engine/device/draw2d.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/font3d.h"
-#include "engine/device/texture.h"
 #include "engine/mesh/dx8renderer.h"
 #include "engine/models/predlod.h"
 #include "platform/window/window.h"
@@ -143,8 +142,8 @@ ScriptedMovieViewClass::ScriptedMovieViewClass(void* owner, const char* script_f
   UIViewClass::Init();
   Screen_Fade_Init();
   // Textures load in the foreground while the movie lives, so that none shows late.
-  SavedBackgroundLoading = TextureClass::BackgroundLoading;
-  TextureClass::BackgroundLoading = false;
+  SavedBackgroundLoading = QF3D::Is_Background_Texture_Loading_Enabled();
+  QF3D::Enable_Background_Texture_Loading(false);
   Load_Script(script_file);
   if (Movie.Get_Pad_Time() > 0) {
     Screen_Fade_Set_Color(0.0f, 0.0f, 0.0f, 0.0f);
@@ -212,7 +211,7 @@ ScriptedMovieViewClass::~ScriptedMovieViewClass() {
     G_Assert_Failed("AssetManager", TESS_SOURCE_NAME, __LINE__);
   DX8MeshRenderer::Invalidate();
   DX8Wrapper::Resource_Manager_Discard_Bytes(0);
-  TextureClass::BackgroundLoading = SavedBackgroundLoading;
+  QF3D::Enable_Background_Texture_Loading(SavedBackgroundLoading);
 }
 
 void ScriptedMovieViewClass::Release_Scenes() {

@@ -102,15 +102,15 @@ class EnvMaps : public RecordingDeviceTest {
   void SetUp() override {
     ThumbnailManagerClass::Set_Folder((Folder.Get_Path() + "/").c_str());
     TextureClass::Install_Hooks();
-    TextureClass::BackgroundLoading = false;
-    TextureClass::ThumbnailsEnabled = false;
+    TextureClass::Set_Background_Loading(false);
+    TextureClass::Enable_Thumbnails(false);
     RecordingDeviceTest::SetUp();
   }
   void TearDown() override {
     RecordingDeviceTest::TearDown();
     TextureClass::Remove_Hooks();
-    TextureClass::BackgroundLoading = true;
-    TextureClass::ThumbnailsEnabled = true;
+    TextureClass::Set_Background_Loading(true);
+    TextureClass::Enable_Thumbnails(true);
   }
   // Within the step of a 5-bit channel: the device may keep the texture in a 16-bit form.
   static bool Near(const std::vector<int>& got, const std::vector<int>& want) {
@@ -196,10 +196,10 @@ TEST_F(EnvMaps, AComposedMapOutlastsTheInactivitySweep) {
   ASSERT_TRUE(Near(Pixel(in_use, 6, 3), {96, 128, 192}));
 
   // The sweep as the frames run it, long after the textures' last use.
-  TextureClass::BackgroundLoading = true;
+  TextureClass::Set_Background_Loading(true);
   g_env_map_clock_ms += 10 * TextureClass::FILE_INACTIVATION_MS;
   TextureClass::Drop_Stale_Textures(0);
-  TextureClass::BackgroundLoading = false;
+  TextureClass::Set_Background_Loading(false);
   EXPECT_FALSE(plain->Is_Initialized()) << "a texture read from its file is dropped as before";
   EXPECT_TRUE(in_use->Is_Initialized()) << "the composed map was dropped";
   if (in_use->Is_Initialized()) {
@@ -347,8 +347,8 @@ class EnvMapsLoaderThread : public ::testing::Test {
     ThumbnailManagerClass::Set_Folder((Folder.Get_Path() + "/").c_str());
     ASSERT_NO_FATAL_FAILURE(Start_Recording_Device());
     TextureClass::Install_Hooks();
-    TextureClass::BackgroundLoading = true;
-    TextureClass::ThumbnailsEnabled = true;
+    TextureClass::Set_Background_Loading(true);
+    TextureClass::Enable_Thumbnails(true);
     TextureLoader::Start();
   }
   void TearDown() override {

@@ -1,0 +1,213 @@
+// The engine's switches, each set through the frame class as the programs set it, and judged where it
+// takes effect: a texture loading at once or in the background, the inactivity sweep, the width a texture
+// loads at, the filter and the texture the device receives, the N-patch count and the 2D renderers' bias.
+// The texture loader's thread does the background loads.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Qflib/ffactory.h"
+#include "Qflib/targa.h"
+#include "core_test_util.h"
+#include "engine/core/assetmgr.h"
+#include "engine/device/draw2d.h"
+#include "engine/device/frame_statistics.h"
+#include "engine/device/texture.h"
+#include "engine/device/textureloader.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The side of the test's pictures, in texels.
+constexpr unsigned PICTURE_SIDE = 128;
+
+class EngineSwitchThreadTest : public ::testing::Test, protected TempDir {
+ protected:
+  EngineSwitchThreadTest() : TempDir("tess_switches") {}
+
+  void SetUp() override {
+    ASSERT_TRUE(Made());
+    coretest::Ensure_Math();
+    Files.Set_Sub_Directory((Root + "/").c_str());
+    ProgramFiles = TheFileFactory;
+    TheFileFactory = &Files;
+    DX8Hooks = DX8DeviceHooks{};
+    QF3DHooks = QF3DEngineHooks{};
+    Assets = new QF3DAssetManager;
+    DX8Wrapper::Set_Direct3D_Create_Function(&coretest::Create_Recording);
+    ASSERT_EQ(QF3D::Init(nullptr), 0);
+    ASSERT_EQ(QF3D::Set_Device_Resolution(0, 800, 600, 32, 1), 0);
+    Frame();
+    // The texture the rows look at, loaded whole once: its picture's size is known from then on.
+    Held = Fresh();
+    Load(Held);
+  }
+  void TearDown() override {
+    if (Held != nullptr) Held->Release_Ref();
+    // The switches back to their start values, for the tests that come after in this program.
+    QF3D::Enable_Background_Texture_Loading(true);
+    QF3D::Enable_Texturing(true);
+    QF3D::Set_Texture_Reduction(0);
+    QF3D::Set_Texture_Filter(0);
+    QF3D::Set_NPatch_Level(1);
+    QF3D::Set_Screen_Bias(false);
+    QF3D::Shutdown();
+    delete Assets;
+    TextureClass::Set_Clock(nullptr);
+    DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
+    DX8Hooks = DX8DeviceHooks{};
+    QF3DHooks = QF3DEngineHooks{};
+    TheFileFactory = ProgramFiles;
+  }
+
+  // One frame of the engine `ms` after the last: the loader's hand-over and its inactivity sweep run.
+  void Frame(uint32_t ms = 20) {
+    Clock += ms;
+    QF3D::Sync(Clock);
+    QF3D::Begin_Render(true, true);
+    QF3D::End_Render(true);
+  }
+
+  // A texture of the asset manager over a picture of its own (a 32-bit Targa, PICTURE_SIDE square).
+  TextureClass* Fresh() {
+    const std::string name = "picture" + std::to_string(Pictures++) + ".tga";
+    std::vector<uint8_t> pixels(size_t(PICTURE_SIDE) * PICTURE_SIDE * 4, 0x80);
+    TargaImageClass tga;
+    tga.Get_Header().ImageType = TGA_TRUECOLOR;
+    tga.Get_Header().Width = uint16_t(PICTURE_SIDE);
+    tga.Get_Header().Height = uint16_t(PICTURE_SIDE);
+    tga.Get_Header().PixelDepth = 32;
+    tga.Get_Header().ImageDescriptor = 8;
+    tga.Set_Image_Buffer(pixels.data());
+    EXPECT_EQ(tga.Save(P(name).c_str(), TargaImageClass::TGAF_IMAGE, false), TGA_OK);
+    tga.Set_Image_Buffer(nullptr);
+    return Assets->Get_Texture(name.c_str());
+  }
+
+  // The texture used on stage 0, and every load it asked for landed.
+  static void Load(TextureClass* texture) {
+    texture->Apply(0);
+    TextureLoader::Flush();
+  }
+
+  // The width of level 0 of the texture's device texture (0 without one).
+  static unsigned Loaded_Width(TextureClass* texture) {
+    D3DSURFACE_DESC desc{};
+    IDirect3DTexture8* d3d = texture->Peek_D3D_Texture();
+    return d3d != nullptr && SUCCEEDED(d3d->GetLevelDesc(0, &desc)) ? desc.Width : 0;
+  }
+
+  // A stage state as the device holds it.
+  static DWORD Device_Stage_State(unsigned stage, D3DTEXTURESTAGESTATETYPE state) {
+    DWORD value = 0;
+    EXPECT_EQ(DX8Wrapper::_Get_D3D_Device8()->GetTextureStageState(stage, state, &value), D3D_OK);
+    return value;
+  }
+
+  // Whether the device has a texture bound to stage 0.
+  static bool Device_Has_Texture() {
+    IDirect3DBaseTexture8* bound = nullptr;
+    EXPECT_EQ(DX8Wrapper::_Get_D3D_Device8()->GetTexture(0, &bound), D3D_OK);
+    if (bound == nullptr) return false;
+    bound->Release();
+    return true;
+  }
+
+  // A fresh texture used once: whether it was read at once, on this thread, with no job left for the loader.
+  bool Loads_At_Once() {
+    TextureClass* texture = Fresh();
+    texture->Apply(0);
+    const bool at_once = texture->Is_Initialized() && texture->BackgroundJob == nullptr;
+    TextureLoader::Flush();
+    texture->Release_Ref();
+    return at_once;
+  }
+
+  // A fresh texture loaded and then left unused for longer than any inactivation time: whether the
+  // frames' inactivity sweep dropped its picture.
+  bool Dropped_When_Idle() {
+    TextureClass* texture = Fresh();
+    Load(texture);
+    EXPECT_TRUE(texture->Is_Initialized());
+    Frame(5 * TextureClass::FILE_INACTIVATION_MS);
+    const bool dropped = !texture->Is_Initialized();
+    texture->Release_Ref();
+    return dropped;
+  }
+
+  DiskFileFactoryClass Files;
+  FileFactoryClass* ProgramFiles = nullptr;
+  QF3DAssetManager* Assets = nullptr;
+  TextureClass* Held = nullptr;
+  uint32_t Clock = 1000;
+  int Pictures = 0;
+};
+
+// Each switch through its setter, each value followed by what the switch's reader then does.
+TEST_F(EngineSwitchThreadTest, EverySwitchReachesWhatReadsIt) {
+  struct Row {
+    const char* What;
+    std::function<void(int)> Set;
+    std::function<int()> Seen;
+    std::vector<std::pair<int, int>> Values;  // the value set, and what is seen then
+  };
+  const int aniso = D3DTEXF_ANISOTROPIC, linear = D3DTEXF_LINEAR, point = D3DTEXF_POINT;
+  const Row rows[] = {
+      {"background loading: a texture asked for is read at once (1) or by the loader's thread (0)",
+       [](int on) { QF3D::Enable_Background_Texture_Loading(on != 0); }, [this] { return int(Loads_At_Once()); },
+       {{0, 1}, {1, 0}, {0, 1}}},
+      {"background loading: the inactivity sweep drops an idle texture (1) or keeps it (0)",
+       [](int on) { QF3D::Enable_Background_Texture_Loading(on != 0); }, [this] { return int(Dropped_When_Idle()); },
+       {{1, 1}, {0, 0}, {1, 1}}},
+      {"texture reduction: the width a 128-wide texture loads at when next used",
+       [](int level) { QF3D::Set_Texture_Reduction(level); },
+       [this] {
+         Load(Held);
+         return int(Loaded_Width(Held));
+       },
+       {{2, 32}, {0, 128}, {3, 16}, {-1, 128}}},
+      {"texture filter: the minification filter stage 0 receives",
+       [](int level) { QF3D::Set_Texture_Filter(level); },
+       [this] {
+         Held->Apply(0);
+         return int(Device_Stage_State(0, D3DTSS_MINFILTER));
+       },
+       {{2, aniso}, {0, linear}, {1, linear}, {7, aniso}, {-3, linear}}},
+      {"texture filter: the mip filter stage 0 receives", [](int level) { QF3D::Set_Texture_Filter(level); },
+       [this] {
+         Held->Apply(0);
+         return int(Device_Stage_State(0, D3DTSS_MIPFILTER));
+       },
+       {{0, point}, {1, linear}, {2, linear}, {0, point}}},
+      {"texturing: stage 0 has the texture bound (1) or none (0)",
+       [](int on) { QF3D::Enable_Texturing(on != 0); },
+       [this] {
+         Held->Apply(0);
+         return int(Device_Has_Texture());
+       },
+       {{0, 0}, {1, 1}, {0, 0}, {1, 1}}},
+      {"N-patch level: the polygons ten patched triangles count for",
+       [](int level) { QF3D::Set_NPatch_Level(uint32_t(level)); },
+       [] { return int(FrameStatistics::Counted_Polygons(10, 0x20000, true)); }, {{4, 160}, {1, 10}, {9, 640}}},
+      {"screen bias: a 2D renderer moves its points left (1) or not (0)",
+       [](int on) { QF3D::Set_Screen_Bias(on != 0); },
+       [] {
+         Draw2DClass renderer;
+         renderer.Reset();
+         return int(renderer.Convert_Vert(Vector2(0.0f, 0.0f)).x < 0.0f);
+       },
+       {{1, 1}, {0, 0}}},
+  };
+  for (const Row& row : rows) {
+    for (const auto& [value, seen] : row.Values) {
+      row.Set(value);
+      EXPECT_EQ(row.Seen(), seen) << row.What << ", set to " << value;
+    }
+  }
+}
+
+}  // namespace
