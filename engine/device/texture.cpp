@@ -203,6 +203,7 @@ void TextureClass::Set_D3D_Texture(IDirect3DTexture8* texture, bool mark_initial
   D3DTexture = texture;
   if (mark_initialised) {
     Initialized = true;
+    LoadReduction = 0;
     D3DSURFACE_DESC desc{};
     if (texture && SUCCEEDED(texture->GetLevelDesc(0, &desc))) {
       Format = D3DFormat_To_Texture_Format(desc.Format);
@@ -262,9 +263,12 @@ void TextureClass::Set_Texture_Name(const char* name) {
 }
 
 unsigned TextureClass::Get_Reduction() const {
-  if (MipLevelCount == 1 || Width <= 32 || Height <= 32) return 0;
+  // The file's picture: a texture loaded reduced once is not taken for a smaller one at its next load.
+  const unsigned shift = std::min(LoadReduction, 15u);
+  const int width = Width << shift, height = Height << shift;
+  if (MipLevelCount == 1 || width <= 32 || height <= 32) return 0;
   unsigned reduction = ReductionLevel;
-  if (LargeTextureExtraReduction && (Width > 256 || Height > 256)) ++reduction;
+  if (LargeTextureExtraReduction && (width > 256 || height > 256)) ++reduction;
   if (MipLevelCount && reduction > MipLevelCount) reduction = MipLevelCount;
   return reduction;
 }

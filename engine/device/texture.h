@@ -77,7 +77,13 @@ class TextureClass : public TextureBaseClass {
   unsigned Get_U_Addr_Mode() const { return UAddress; }
   unsigned Get_V_Addr_Mode() const { return VAddress; }
 
+  // The top levels a load leaves out: none for a single-level texture or a picture 32 texels wide or
+  // high or less, else the reduction level (one more for a picture over 256 with the large-texture
+  // switch), at most the mip count. The picture judged is the file's, also while a reduced one is held.
   unsigned Get_Reduction() const;
+  // The loader's note, when it hands a full load over, of the top levels the picture was read without
+  // (0 for a picture given whole, which Set_D3D_Texture assumes).
+  void Set_Load_Reduction(unsigned levels) { LoadReduction = levels; }
   SurfaceClass* Get_Surface_Level(unsigned level = 0);
   IDirect3DSurface8* Get_D3D_Surface_Level(unsigned level = 0);
   IDirect3DTexture8* Peek_D3D_Texture() const { return D3DTexture; }
@@ -194,6 +200,7 @@ class TextureClass : public TextureBaseClass {
   Vector3 HSVShift;
   int Width = 0;
   int Height = 0;
+  unsigned LoadReduction = 0;  // the held picture is the file's made smaller this many times
   IDirect3DTexture8* D3DTexture = nullptr;
   StringClass Name;
   StringClass FullPath;

@@ -243,6 +243,7 @@ void TextureJobClass::Finish() {
   } else {
     Unlock_Levels();
     Hand_Over(true);
+    if (Texture && JobType == TYPE_FULL && !Texture->Is_In_Memory()) Texture->Set_Load_Reduction(Reduction);
   }
   Release_Texture();
   JobState = STATE_FINISHED;

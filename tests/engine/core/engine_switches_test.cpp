@@ -169,7 +169,7 @@ TEST_F(EngineSwitchThreadTest, EverySwitchReachesWhatReadsIt) {
          Load(Held);
          return int(Loaded_Width(Held));
        },
-       {{2, 32}, {0, 128}, {3, 16}, {-1, 128}}},
+       {{2, 32}, {1, 64}, {0, 128}, {3, 16}, {2, 32}, {-1, 128}}},
       {"texture filter: the minification filter stage 0 receives",
        [](int level) { QF3D::Set_Texture_Filter(level); },
        [this] {
