@@ -27,7 +27,7 @@ class VertexMaterialBaseClass : public RefCountedClass {
 struct DX8DeviceHooks {
   // At device creation, called in this order.
   void (*Create_Missing_Texture)() = nullptr;            // placeholder texture for failed loads
-  void (*Init_Texture_Filters)() = nullptr;              // filter tables from the global filter setting
+  void (*Init_Texture_Filters)() = nullptr;              // filter tables for the global level (also after a reset)
   void (*Mesh_Renderer_Init)() = nullptr;
   void (*Shader_Renderer_Init)() = nullptr;
   void (*Box_Material_Init)() = nullptr;                 // the box objects' shared material

@@ -410,6 +410,9 @@ void DX8Wrapper::Reset_Sequence() {
   if (DX8Hooks.Recreate_Textures) DX8Hooks.Recreate_Textures();
   Forget_Device_State();
   Set_Default_Global_Render_States();
+  // The reset put every stage state back to the device's default, and the filter tables send theirs
+  // (the stages' maximum anisotropy) only when they are built: they are built again for the same level.
+  if (DX8Hooks.Init_Texture_Filters) DX8Hooks.Init_Texture_Filters();
 }
 
 bool DX8Wrapper::Reset_Device() {

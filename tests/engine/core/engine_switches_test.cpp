@@ -1,7 +1,7 @@
 // The engine's switches, each set through the frame class as the programs set it, and judged where it
 // takes effect: a texture loading at once or in the background, the inactivity sweep, the width a texture
-// loads at, the filter and the texture the device receives, the N-patch count and the 2D renderers' bias.
-// The texture loader's thread does the background loads.
+// loads at, the filter and the texture the device receives, the N-patch count and the 2D renderers' bias;
+// and what the device holds of them after a reset. The texture loader's thread does the background loads.
 
 #include <gtest/gtest.h>
 
@@ -207,6 +207,42 @@ TEST_F(EngineSwitchThreadTest, EverySwitchReachesWhatReadsIt) {
       row.Set(value);
       EXPECT_EQ(row.Seen(), seen) << row.What << ", set to " << value;
     }
+  }
+}
+
+// The stages' maximum anisotropy, which only the filter tables send, is the device's again after a reset,
+// whichever way the reset comes: by the frame's present or by the kernel's recovery.
+TEST_F(EngineSwitchThreadTest, TheFilterStatesOutliveADeviceReset) {
+  using plat::d3d8::LossState;
+  IDirect3DDevice8* device = DX8Wrapper::_Get_D3D_Device8();
+  const struct {
+    const char* Way;
+    std::function<void()> Reset;
+  } ways[] = {
+      {"the frame's present", [&] {
+         plat::d3d8::Force_Device_State(device, LossState::NotReset);
+         Frame();
+       }},
+      {"the kernel's recovery", [&] {
+         plat::d3d8::Force_Device_State(device, LossState::Lost);
+         Frame();  // the present fails; the device stays lost
+         ASSERT_TRUE(DX8Wrapper::Is_Device_Lost());
+         plat::d3d8::Force_Device_State(device, LossState::NotReset);
+         ASSERT_EQ(QF3D::Reset_Device(), 0);
+       }},
+  };
+  QF3D::Set_Texture_Filter(2);
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    for (unsigned stage = 0; stage < 8; ++stage) ASSERT_EQ(Device_Stage_State(stage, D3DTSS_MAXANISOTROPY), 2u) << stage;
+    const size_t resets = coretest::Calls("Reset").size();
+    way.Reset();
+    ASSERT_EQ(coretest::Calls("Reset").size(), resets + 1) << "the device was reset";
+    ASSERT_FALSE(DX8Wrapper::Is_Device_Lost());
+    for (unsigned stage = 0; stage < 8; ++stage)
+      EXPECT_EQ(Device_Stage_State(stage, D3DTSS_MAXANISOTROPY), 2u) << "stage " << stage;
+    Load(Held);
+    EXPECT_EQ(Device_Stage_State(0, D3DTSS_MINFILTER), DWORD(D3DTEXF_ANISOTROPIC)) << "the filter level stayed";
   }
 }
 
