@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "Qflib/ffactory.h"
-#include "Qflib/targa.h"
 #include "core_test_util.h"
 #include "engine/core/assetmgr.h"
 #include "engine/device/draw2d.h"
 #include "engine/device/frame_statistics.h"
 #include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
+#include "tests/support/targa_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 // The side of the test's pictures, in texels.
-constexpr unsigned PICTURE_SIDE = 128;
+constexpr int PICTURE_SIDE = 128;
 
 class EngineSwitchThreadTest : public ::testing::Test, protected TempDir {
  protected:
@@ -75,16 +75,8 @@ class EngineSwitchThreadTest : public ::testing::Test, protected TempDir {
   // A texture of the asset manager over a picture of its own (a 32-bit Targa, PICTURE_SIDE square).
   TextureClass* Fresh() {
     const std::string name = "picture" + std::to_string(Pictures++) + ".tga";
-    std::vector<uint8_t> pixels(size_t(PICTURE_SIDE) * PICTURE_SIDE * 4, 0x80);
-    TargaImageClass tga;
-    tga.Get_Header().ImageType = TGA_TRUECOLOR;
-    tga.Get_Header().Width = uint16_t(PICTURE_SIDE);
-    tga.Get_Header().Height = uint16_t(PICTURE_SIDE);
-    tga.Get_Header().PixelDepth = 32;
-    tga.Get_Header().ImageDescriptor = 8;
-    tga.Set_Image_Buffer(pixels.data());
-    EXPECT_EQ(tga.Save(P(name).c_str(), TargaImageClass::TGAF_IMAGE, false), TGA_OK);
-    tga.Set_Image_Buffer(nullptr);
+    EXPECT_TRUE(targafile::Save_True_Colour(P(name), PICTURE_SIDE, PICTURE_SIDE, 32,
+                                            std::vector<uint8_t>(size_t(PICTURE_SIDE) * PICTURE_SIDE * 4, 0x80)));
     return Assets->Get_Texture(name.c_str());
   }
 

@@ -9,12 +9,12 @@
 #include <mutex>
 #include <thread>
 
-#include "Qflib/targa.h"
 #include "Qflib/thread.h"
 #include "engine/device/missing_texture.h"
 #include "engine/device/pixelconv.h"
 #include "engine/device/texture.h"
 #include "tests/support/slow_texture_files.h"
+#include "tests/support/targa_file.h"
 #include "texture_test_util.h"
 
 namespace {
@@ -62,15 +62,7 @@ class LoaderThreadTest : public textest::TextureDevice {
         p[2] = uint8_t(x << 4);
         p[3] = 0;
       }
-    TargaImageClass tga;
-    tga.Get_Header().ImageType = TGA_TRUECOLOR;
-    tga.Get_Header().Width = uint16_t(width);
-    tga.Get_Header().Height = uint16_t(height);
-    tga.Get_Header().PixelDepth = 32;
-    tga.Get_Header().ImageDescriptor = 8;
-    tga.Set_Image_Buffer(pixels.data());
-    EXPECT_EQ(tga.Save(P(name).c_str(), TargaImageClass::TGAF_IMAGE, false), TGA_OK);
-    tga.Set_Image_Buffer(nullptr);
+    EXPECT_TRUE(targafile::Save_True_Colour(P(name), width, height, 32, std::move(pixels)));
     return P(name);
   }
 };

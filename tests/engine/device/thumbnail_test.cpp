@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Qflib/targa.h"
 #include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
 #include "platform/kernel/byte_order.h"
+#include "tests/support/targa_file.h"
 #include "texture_test_util.h"
 
 extern "C" int Tess_Fuzz_Thumbnail(const uint8_t* data, size_t size);
@@ -103,15 +103,7 @@ TEST_F(ThumbnailTest, BrokenFilesReadAsEmptyOrDropEntries) {
 
 TEST_F(ThumbnailTest, BuiltFromTargaAndDds) {
   // A 512 x 256 Targa: a 16 x 8 thumbnail (64 x 32 divided by 4), nine levels in full.
-  std::vector<uint8_t> pixels(512 * 256 * 3, 0x40);
-  TargaImageClass tga;
-  tga.Get_Header().ImageType = TGA_TRUECOLOR;
-  tga.Get_Header().Width = 512;
-  tga.Get_Header().Height = 256;
-  tga.Get_Header().PixelDepth = 24;
-  tga.Set_Image_Buffer(pixels.data());
-  ASSERT_EQ(tga.Save(P("big.tga").c_str(), TargaImageClass::TGAF_IMAGE, false), TGA_OK);
-  tga.Set_Image_Buffer(nullptr);
+  ASSERT_TRUE(targafile::Save_True_Colour(P("big.tga"), 512, 256, 24, std::vector<uint8_t>(512 * 256 * 3, 0x40)));
   ThumbnailManagerClass manager("m.th6", false);
   ThumbnailClass from_tga(&manager, P("big.tga").c_str());
   ASSERT_TRUE(from_tga.Has_Pixels());
