@@ -5,6 +5,19 @@
 // 2048 characters, handed to the installed report callback. With no callback installed nothing is
 // formatted. G_ASSERT reports a condition that should have held, FAIL_IF one that means an error;
 // both return and the caller carries on with a neutral value.
+//
+// What one place in the code reports is bounded in time, whatever the callback does with it: of the
+// reports made at one site (its source file and line, whatever the text), at most
+// DEBUG_REPORT_SITE_LIMIT reach the callback in DEBUG_REPORT_SITE_INTERVAL_MS, counted from the first
+// of them. The rest are left out (not even formatted) and counted; once the interval is over the count
+// is reported once, under the site's own header and with the highest type among what was left out:
+// "<header>(<n> more reports from here were left out: at most <limit> go out in <s> s)". It comes with
+// the site's next report or the next report of any site, or at once when the callback is replaced (to
+// the one replaced) or the counts are asked for (Debug_Report_Tell_Left_Out). So what a peer or a file
+// can make the program report for each thing it sends stays under two lines a second for each place.
+// The intervals are read on the monotonic clock, or on the clock the program sets
+// (Set_Debug_Report_Clock: the kernel sets its manual clock while that runs). Reports may come from
+// any thread; with no callback installed a report costs a load and a test.
 
 #include <cstdarg>
 #include <cstddef>
@@ -15,9 +28,24 @@ enum DebugReportType : int { DEBUG_REPORT_INFO = 0, DEBUG_REPORT_WARNING = 1, DE
 using DebugReportCallback = int (*)(int type, const char* text);
 
 constexpr int DEBUG_REPORT_MAX = 2048;
+// The bound of one site: what a normal run reports from one place, a burst at start-up or typing with
+// the input traced, stays within it.
+constexpr int DEBUG_REPORT_SITE_LIMIT = 100;
+constexpr uint32_t DEBUG_REPORT_SITE_INTERVAL_MS = 60000;
 
-// Installs the callback and returns the previous one (null = none).
+// Installs the callback and returns the previous one (null = none). The counts left out so far are
+// reported to the callback that was installed, and the bound starts afresh for the new one.
 DebugReportCallback Set_Debug_Report_Callback(DebugReportCallback callback);
+
+// Reports now, to the installed callback, every count of reports left out so far (a program that ends
+// its reports calls it before it closes them); the sites' intervals go on.
+void Debug_Report_Tell_Left_Out();
+
+// Milliseconds that wrap modulo 2^32; null = the monotonic clock. A clock set back starts the intervals
+// it finds afresh.
+using DebugReportClock = uint32_t (*)();
+// The clock the bound's intervals are read on; returns the one before.
+DebugReportClock Set_Debug_Report_Clock(DebugReportClock clock);
 
 int Debug_Say(const char* category, const char* kind, const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include "base/report/debug_report.h"
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -65,6 +67,9 @@ void Set_Manual_Clock(bool on, uint32_t start_ms) {
   ManualOwner.store(std::this_thread::get_id(), std::memory_order_release);
   ManualNow.store(start_ms, std::memory_order_release);
   ManualOn.store(on, std::memory_order_release);
+  // The reports' bound reads the program's time: minutes of a driven run pass in seconds, and a run
+  // that moves its clock by the frame sees what a user would.
+  Set_Debug_Report_Clock(on ? &timeGetTime : nullptr);
 }
 
 bool Is_Manual_Clock() { return ManualOn.load(std::memory_order_acquire); }

@@ -16,7 +16,8 @@
 //   Step_Calendar_Clock  moves the calendar by so many milliseconds, either way, as a time service
 //                        would, while the monotonic and manual clocks go on as they were (tests; a step
 //                        stays until it is stepped back).
-//   Set_Manual_Clock     switches the manual clock on (starting at the given time) or off.
+//   Set_Manual_Clock     switches the manual clock on (starting at the given time) or off; the report
+//                        layer's bound on what one place reports reads it while it runs.
 //   Advance_Manual_Clock moves the manual clock forward; a no-op while it is off.
 //   Sleep_Ms             sleeps the calling thread (0 yields the time slice); while the manual clock
 //                        is on, a sleep of the thread that switched it on advances it instead, so

@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/dbgmgr/program_clock.h"
 #include "app/dbgmgr/wnd_file.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/kernel.h"
+#include "tests/support/report_places.h"
 
 namespace {
 
@@ -157,6 +160,169 @@ TEST_F(DebugReportTest, NestedTimedSectionsEndInnermostFirst) {
   Debug_End_Timed_Section("nothing open");  // reported, not fatal
   ASSERT_EQ(Reports.size(), 1u);
   EXPECT_NE(Reports[0].text.find("G_ASSERT"), std::string::npos);
+}
+
+// ---- the bound on what one place reports ----
+
+// A report of cordcon.cpp line 853 of the given type, its text naming the piece.
+void Piece_Report(int type, int piece) {
+  if (type == DEBUG_REPORT_ERROR) {
+    Debug_Error("UDP", "warning", "cordcon.cpp", 853, "piece %d", piece);
+  } else {
+    Debug_Warn("UDP", "warning", "cordcon.cpp", 853, "piece %d", piece);
+  }
+}
+
+// The reports a run makes, on the manual clock (which the bound reads while it runs).
+class ReportBoundTest : public DebugReportTest {
+ protected:
+  void SetUp() override {
+    plat::Set_Manual_Clock(true, 5000);
+    DebugReportTest::SetUp();
+  }
+  void TearDown() override {
+    DebugReportTest::TearDown();
+    plat::Set_Manual_Clock(false);
+  }
+  static int Count_Of(const std::string& part) {
+    int n = 0;
+    for (const Report& r : Reports) n += r.text.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  }
+  static std::string Left_Out_Note(const std::string& header, int count) {
+    return header + "(" + std::to_string(count) + " more reports from here were left out: at most " +
+           std::to_string(DEBUG_REPORT_SITE_LIMIT) + " go out in " +
+           std::to_string(DEBUG_REPORT_SITE_INTERVAL_MS / 1000) + " s)";
+  }
+};
+
+TEST_F(ReportBoundTest, RepeatsOfOnePlaceAreBoundedAndWhatWasLeftOutIsToldOnce) {
+  // One place with a text that changes each time (as a peer's numbers do), and its neighbours: the same
+  // line of another file and another line of the same file, which are places of their own.
+  const int made = 3 * DEBUG_REPORT_SITE_LIMIT;
+  for (int i = 0; i < made; ++i) {
+    // The later ones are errors: the count is told with the highest type among what was left out.
+    Piece_Report(i < made - 10 ? DEBUG_REPORT_WARNING : DEBUG_REPORT_ERROR, i);
+    if (i % 50 == 0) {
+      Debug_Warn("UDP", "warning", "cordmgr.cpp", 853, "other file %d", i);
+      Debug_Warn("UDP", "warning", "cordcon.cpp", 854, "other line %d", i);
+    }
+  }
+  EXPECT_EQ(Count_Of("cordcon.cpp 853"), DEBUG_REPORT_SITE_LIMIT);
+  EXPECT_EQ(Count_Of("cordmgr.cpp 853"), made / 50);
+  EXPECT_EQ(Count_Of("cordcon.cpp 854"), made / 50);
+  EXPECT_EQ(Count_Of("left out"), 0) << "nothing is told before the interval is over";
+  // The first ones went out whole, in order.
+  EXPECT_EQ(Reports[0].text, "UDP warning cordcon.cpp 853piece 0");
+
+  // Until the interval is over, the place stays bounded; then its next report tells what was left out.
+  plat::Advance_Manual_Clock(DEBUG_REPORT_SITE_INTERVAL_MS - 1);
+  Piece_Report(DEBUG_REPORT_WARNING, made);
+  EXPECT_EQ(Count_Of("cordcon.cpp 853"), DEBUG_REPORT_SITE_LIMIT);
+  plat::Advance_Manual_Clock(1);
+  Reports.clear();
+  Piece_Report(DEBUG_REPORT_WARNING, made + 1);
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_EQ(Reports[0].text, Left_Out_Note("UDP warning cordcon.cpp 853", made - DEBUG_REPORT_SITE_LIMIT + 1));
+  EXPECT_EQ(Reports[0].type, DEBUG_REPORT_ERROR);
+  EXPECT_EQ(Reports[1].text, "UDP warning cordcon.cpp 853piece " + std::to_string(made + 1));
+  // A fresh interval: the place has its whole bound again, and the count was told once.
+  for (int i = 1; i < DEBUG_REPORT_SITE_LIMIT; ++i)
+    Piece_Report(DEBUG_REPORT_WARNING, i);
+  plat::Advance_Manual_Clock(DEBUG_REPORT_SITE_INTERVAL_MS);
+  Piece_Report(DEBUG_REPORT_WARNING, 0);
+  EXPECT_EQ(Count_Of("cordcon.cpp 853"), DEBUG_REPORT_SITE_LIMIT + 2);
+  EXPECT_EQ(Count_Of("left out"), 1);
+}
+
+TEST_F(ReportBoundTest, ACountLeftOutIsToldByAnyLaterReportWhenAskedAndWhenTheCallbackIsReplaced) {
+  const auto flood = [](int count) {
+    for (int i = 0; i < count; ++i) Debug_Say("UDP", "info", "cordmgr.cpp", 593, "Packet failed validation (%d)", i);
+  };
+  // The place falls silent once its interval is over: the next report of any place tells its count first.
+  flood(DEBUG_REPORT_SITE_LIMIT + 7);
+  plat::Advance_Manual_Clock(DEBUG_REPORT_SITE_INTERVAL_MS);
+  Reports.clear();
+  Debug_Warn("ini", "warning", "ini.cpp", 4, "bad line");
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_EQ(Reports[0].text, Left_Out_Note("UDP info cordmgr.cpp 593", 7));
+  EXPECT_EQ(Reports[0].type, DEBUG_REPORT_INFO);
+  EXPECT_EQ(Reports[1].text, "ini warning ini.cpp 4bad line");
+
+  // Asked for (as a program does before it closes its reports), the count is told at once; the place
+  // stays bounded until its interval is over.
+  flood(DEBUG_REPORT_SITE_LIMIT + 3);
+  Reports.clear();
+  Debug_Report_Tell_Left_Out();
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].text, Left_Out_Note("UDP info cordmgr.cpp 593", 3));
+  flood(2);
+  EXPECT_EQ(Reports.size(), 1u);
+
+  // A new callback: the count so far goes to the one it replaces, and the bound starts afresh.
+  Reports.clear();
+  std::vector<Report> told;
+  static std::vector<Report>* other = nullptr;
+  other = &told;
+  const DebugReportCallback mine = Set_Debug_Report_Callback([](int type, const char* text) {
+    other->push_back({type, text});
+    return 0;
+  });
+  EXPECT_EQ(mine, &Capture);
+  ASSERT_EQ(Reports.size(), 1u);
+  EXPECT_EQ(Reports[0].text, Left_Out_Note("UDP info cordmgr.cpp 593", 2));
+  flood(DEBUG_REPORT_SITE_LIMIT);
+  EXPECT_EQ(told.size(), size_t(DEBUG_REPORT_SITE_LIMIT));
+  Set_Debug_Report_Callback(&Capture);
+}
+
+TEST_F(ReportBoundTest, ManyPlacesReportingAtOnceAllGetThrough) {
+  // More places than a run of the program is likely to see in one interval, in a handful of files.
+  const char* const files[] = {"a.cpp", "b.cpp", "cordcon.cpp", "a_longer_name_of_a_source_file_that_fills_its_room.cpp"};
+  for (int round = 0; round < 2; ++round)
+    for (const char* file : files)
+      for (int line = 1; line <= 150; ++line) Debug_Error("x", "y", file, line, "once");
+  EXPECT_EQ(Reports.size(), 2u * 4u * 150u);
+  EXPECT_EQ(Count_Of("left out"), 0);
+}
+
+TEST_F(ReportBoundTest, ReportsFromManyThreadsAtOnePlaceAreBoundedAndCountedThread) {
+  static std::mutex lock;
+  static std::vector<Report> seen;
+  seen.clear();
+  const DebugReportCallback before = Set_Debug_Report_Callback([](int type, const char* text) {
+    std::lock_guard<std::mutex> hold(lock);
+    seen.push_back({type, text});
+    return 0;
+  });
+  constexpr int THREADS = 6;
+  constexpr int EACH = 500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < THREADS; ++t)
+    threads.emplace_back([t] {
+      for (int i = 0; i < EACH; ++i) {
+        Debug_Warn("UDP", "warning", "cordcon.cpp", 1004, "thread %d piece %d", t, i);
+        Debug_Warn("UDP", "warning", "thread_own.cpp", t + 1, "piece %d", i);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  Debug_Report_Tell_Left_Out();
+  Set_Debug_Report_Callback(before);
+  std::vector<std::string> texts;
+  for (const Report& r : seen) texts.push_back(r.text);
+  const auto places = reportplaces::Tally_Places(texts);
+  ASSERT_EQ(places.size(), size_t(1 + THREADS));
+  int handed = 0, told = 0;
+  for (const auto& [place, t] : places) {
+    EXPECT_EQ(t.Handed, DEBUG_REPORT_SITE_LIMIT) << place;
+    EXPECT_EQ(t.Handed + t.LeftOut, place == "cordcon.cpp 1004" ? THREADS * EACH : EACH) << place;
+    handed += t.Handed;
+    told += t.LeftOut;
+  }
+  int notes = 0;
+  for (const std::string& text : texts) notes += reportplaces::Left_Out_Count(text) > 0 ? 1 : 0;
+  EXPECT_EQ(notes, 1 + THREADS) << "each place's count is told once";
+  EXPECT_EQ(handed + told, 2 * THREADS * EACH) << "every report was handed on or counted";
 }
 
 TEST(ProgramClock, StartsAtZeroAndWrapsCleanly) {
