@@ -17,11 +17,13 @@
 
 namespace {
 
-constexpr long LOG_LIMIT = 1L << 20;  // a longer log is moved aside at start
+constexpr long LOG_LIMIT = 1L << 20;  // the log's bound: past it, the log is moved aside and begun anew
 
 struct ReportSink {
   std::mutex Lock;
   std::FILE* Log = nullptr;
+  std::string LogPath;
+  long LogBytes = 0;  // what the log holds
   bool Debug = false;
   // The last line written and how often it came again since.
   std::string Last;
@@ -43,7 +45,24 @@ const char* Kind_Name(int type) {
   }
 }
 
-// Writes one line to standard error and to the log; the sink's lock is held.
+// Opens the log for appending, first moving aside one that would pass the bound with `adding` bytes
+// more (the one before is kept as "<log>.1"); the sink's lock is held.
+void Open_Log(ReportSink& sink, long adding) {
+  const char* path = sink.LogPath.c_str();
+  struct stat st;
+  if (::stat(path, &st) == 0 && st.st_size > 0 && st.st_size + adding > LOG_LIMIT)
+    std::rename(path, (sink.LogPath + ".1").c_str());
+  sink.Log = std::fopen(path, "a");
+  sink.LogBytes = 0;
+  if (sink.Log == nullptr) {
+    std::fprintf(stderr, "Pelloran: warning: the log %s cannot be written (%s)\n", path, std::strerror(errno));
+    return;
+  }
+  if (::fstat(fileno(sink.Log), &st) == 0) sink.LogBytes = static_cast<long>(st.st_size);
+}
+
+// Writes one line to standard error and to the log; the sink's lock is held. A line that would take the
+// log past its bound goes to a new log, the full one moved aside.
 void Write_Line(ReportSink& sink, int type, const std::string& line) {
   std::fprintf(stderr, "Pelloran: %s: %s\n", Kind_Name(type), line.c_str());
   if (sink.Log == nullptr) return;
@@ -51,7 +70,15 @@ void Write_Line(ReportSink& sink, int type, const std::string& line) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local) != nullptr) std::strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S", &local);
-  std::fprintf(sink.Log, "%s %s: %s\n", when, Kind_Name(type), line.c_str());
+  char head[64];
+  const int head_length = std::snprintf(head, sizeof(head), "%s %s: ", when, Kind_Name(type));
+  const long length = static_cast<long>(head_length > 0 ? head_length : 0) + static_cast<long>(line.size()) + 1;
+  if (sink.LogBytes > 0 && sink.LogBytes + length > LOG_LIMIT) {
+    std::fclose(sink.Log);
+    Open_Log(sink, length);
+    if (sink.Log == nullptr) return;
+  }
+  if (std::fprintf(sink.Log, "%s%s\n", head, line.c_str()) > 0) sink.LogBytes += length;
   std::fflush(sink.Log);
 }
 
@@ -119,16 +146,12 @@ DebugReportCallback Start_Program_Reports(bool debug, const std::string& log_pat
     sink.Debug = debug;
     if (sink.Log != nullptr) std::fclose(sink.Log);
     sink.Log = nullptr;
+    sink.LogPath = log_path;
     if (!log_path.empty()) {
       const size_t slash = log_path.find_last_of('/');
       if (slash != std::string::npos && slash > 0) plat::Create_Folders(log_path.substr(0, slash));
-      struct stat st;
-      if (::stat(log_path.c_str(), &st) == 0 && st.st_size > LOG_LIMIT)
-        std::rename(log_path.c_str(), (log_path + ".1").c_str());
-      sink.Log = std::fopen(log_path.c_str(), "a");
-      if (sink.Log == nullptr)
-        std::fprintf(stderr, "Pelloran: warning: the log %s cannot be written (%s)\n", log_path.c_str(),
-                     std::strerror(errno));
+      // A log already past the bound is moved aside (the bound can change between versions).
+      Open_Log(sink, 1);
     }
   }
   // The debug manager's own copy on standard error would say every debug line twice, or against the
@@ -142,6 +165,8 @@ DebugReportCallback Start_Program_Reports(bool debug, const std::string& log_pat
 }
 
 void Stop_Program_Reports() {
+  // What the reports' bound left out so far is said before the log closes.
+  Debug_Report_Tell_Left_Out();
   ReportSink& sink = Sink();
   std::lock_guard<std::mutex> lock(sink.Lock);
   Flush_Repeats(sink);

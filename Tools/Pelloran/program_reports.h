@@ -5,9 +5,11 @@
 // the switch "-DEBUG" or the environment variable TESSIVAL_DEBUG set to anything but "" or "0".
 //
 // A line on standard error is "Pelloran: <kind>: <report>"; in the log the local date and time come
-// first. A log that has grown past 1 MiB is moved to "pelloran.log.1" when the program starts (one old
-// log is kept). The same report repeated at once is written once, followed by how often it came.
-// Reports may come from any thread.
+// first. The log holds at most 1 MiB: a line that would take it past that, at start or while the
+// program runs, goes to a new log, the full one moved to "pelloran.log.1" (one old log is kept). The
+// same report repeated at once is written once, followed by how often it came; how many reports one
+// place in the code makes is bounded by the report layer (base/report/debug_report.h). Reports may come
+// from any thread.
 
 #include <string>
 
@@ -22,8 +24,9 @@ std::string Default_Report_Log_Path();
 // needed). A log that cannot be opened is said once on standard error; the reports still go there.
 // Returns the callback that was installed before.
 DebugReportCallback Start_Program_Reports(bool debug, const std::string& log_path);
-// Writes out a pending repeat count, closes the log and gives the debug manager its own echo back;
-// the callback stays installed (standard error only) until another is installed.
+// Writes out the counts the report layer left out and a pending repeat count, closes the log and gives
+// the debug manager its own echo back; the callback stays installed (standard error only) until another
+// is installed.
 void Stop_Program_Reports();
 
 // A report's line for people: its header ("category kind file line") and message kept apart by ": ".
