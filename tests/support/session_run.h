@@ -543,14 +543,17 @@ class SessionRun : public creatortest::CreatorRun {
 
   // The reports of a run that are not what a session without its later areas makes: debug lines, the
   // input layer's and the TCP manager's traces. The session's change of view registers the software
-  // mouse outside any interface ("CurrentInterface"), which the session core has yet to mend.
+  // mouse outside any interface ("CurrentInterface"), which the session core has yet to mend. None of
+  // them comes so often that the report layer leaves some out: the counts left out so far are told
+  // first, and any is unexpected.
   static std::vector<std::string> Unexpected(const ReportCapture& reports) {
+    Debug_Report_Tell_Left_Out();
     static const char* const allowed[] = {"debug_manager", "win32_handlers", "log tcpmgr", "ASSERTION FAILED: CurrentInterface"};
     std::vector<std::string> out;
     for (const std::string& text : reports.Texts()) {
       bool ok = false;
       for (const char* part : allowed) ok = ok || text.find(part) != std::string::npos;
-      if (!ok) out.push_back(text);
+      if (!ok || text.find(" more reports from here were left out") != std::string::npos) out.push_back(text);
     }
     return out;
   }

@@ -21,14 +21,15 @@ inline constexpr const char* SHIP_NAME = "Dawn Runner";
 inline constexpr const char* HEADING = "First Light";
 
 // What the runs may report without a fault: debug lines, the input layer's traces and the times of the
-// start's and the exit's stages.
+// start's and the exit's stages; but none of them so often that the report layer leaves some out (the
+// program tells those counts as it ends).
 inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers", "stage_clock"};
 inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
   std::vector<std::string> out;
   for (const std::string& text : reports.Texts()) {
     bool ok = false;
     for (const char* part : ALLOWED) ok = ok || text.find(part) != std::string::npos;
-    if (!ok) out.push_back(text);
+    if (!ok || text.find(" more reports from here were left out") != std::string::npos) out.push_back(text);
   }
   return out;
 }

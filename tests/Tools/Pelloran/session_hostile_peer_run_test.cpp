@@ -5,7 +5,8 @@
 // a creation of an object that exists, a removal of one that does not, a logoff confirmation nobody
 // asked for, messages of the login and of the servers among themselves), and a flood of position
 // updates. After each burst a good chat line must show within a few frames of the last byte's
-// arrival; the session stays in its sector throughout; after the player logs off, the client objects
+// arrival; the session stays in its sector throughout; the warnings of the bad messages stay within the
+// report layer's bound for each place that makes them; after the player logs off, the client objects
 // and the interface windows are back to their counts. Run under AddressSanitizer and
 // UndefinedBehaviorSanitizer by the sanitizer builds (their reports end the process).
 
@@ -36,7 +37,9 @@
 #include "app/Packets/pkversion.h"
 #include "app/qfudp/cordcon.h"
 #include "libs/qfonline/wnet/tcpmgr.h"
+#include "platform/kernel/kernel.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/report_places.h"
 #include "tests/support/session_run.h"
 
 namespace hostilepeer {
@@ -128,6 +131,21 @@ class SessionHostilePeer : public sessiontest::SessionRun, public ::testing::Wit
   }
 };
 
+// The parse warnings of the messages (pk_factory.cpp), once the counts left out are told: each place's
+// reports stay within the report layer's bound for the time the bad messages took, at least one place
+// met it, and what it left out was told.
+void Expect_Parse_Warnings_Bounded(const ReportCapture& reports, uint32_t run_ms) {
+  Debug_Report_Tell_Left_Out();
+  bool met = false;
+  for (const auto& [place, t] : reportplaces::Tally_Places(reports.Texts(), "pk_factory.cpp ")) {
+    EXPECT_LE(t.Handed, reportplaces::Most_Handed_In(run_ms)) << place << " in " << run_ms << " ms";
+    if (t.Handed < DEBUG_REPORT_SITE_LIMIT) continue;
+    met = true;
+    EXPECT_GT(t.LeftOut, 0) << place << ": what was left out is told";
+  }
+  EXPECT_TRUE(met) << "no place reported for every bad message";
+}
+
 // Payload bytes of a message: random ones, or all 0xFF.
 std::function<void(RawPacketClass&)> Random_Payload(std::mt19937& random, int length) {
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
@@ -158,6 +176,7 @@ TEST_P(SessionHostilePeer, StaysInItsSectorAndKeepsPaceWithEveryBadMessage) {
   // here; 32,000 for a few below). A hand-off is left out: a hand-off that reads moves the session on.
   std::mt19937 random(103);
   int sent = 0;
+  const uint32_t bad_messages_from = plat::timeGetTime();
   for (int type = -1; type <= 32767; ++type) {
     if (!Is_Known_Packet_Type(type) || type == ServerHandoffPacketClass::TYPE) continue;
     const int16_t t = static_cast<int16_t>(type);
@@ -202,6 +221,7 @@ TEST_P(SessionHostilePeer, StaysInItsSectorAndKeepsPaceWithEveryBadMessage) {
   EXPECT_LE(after_flood, FEW_FRAMES);
   Expect_In_Sector("the flood");
   EXPECT_NE(Space_Client()->Find_Object(OTHER_SHIP), nullptr);
+  Expect_Parse_Warnings_Bounded(reports, plat::timeGetTime() - bad_messages_from);
 
   // The player logs off: the session's objects and windows go with it.
   Space_Client()->Log_Off(SpaceClientClass::LOGOFF_LOGIN);
