@@ -16,6 +16,7 @@
 #include "engine/device/textureloader.h"
 #include "engine/device/thumbnail.h"
 #include "tests/app/Client/interface/recording_device.h"
+#include "tests/support/loader_step.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/state_wait.h"
 #include "tests/support/temp_folder.h"
@@ -380,8 +381,8 @@ TEST_F(EnvMapsLoaderThread, ALoadUnderWayDoesNotLandOverTheComposedMap) {
        [] { QF3D::Set_Texture_Reduction(QF3D::Get_Texture_Reduction() == 0 ? 1 : 0); }},
       {"the next frame",
        [] {
-         // The frame's service hands over what the thread has read.
-         ASSERT_TRUE(statewait::Wait_Until([] { return TextureLoader::Get_Background_Queue_Count() == 0; }));
+         // The frame's service hands over what the thread has read: every load, once it has read them all.
+         ASSERT_TRUE(statewait::Wait_Until(loaderstep::All_Read));
          TextureLoader::Update();
        }},
   };
