@@ -65,12 +65,6 @@ const char* Cord_End(const CordCon& c) {
   return nullptr;
 }
 
-// What a message of so many bytes counts against MAX_OUTGOING_BYTES while it waits for the peer: its
-// bytes and QUEUED_MESSAGE_COST for each of its pieces.
-constexpr int Outgoing_Charge(int bytes) {
-  return bytes + (bytes + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE * CordCon::QUEUED_MESSAGE_COST;
-}
-
 class CordPair {
  public:
   CordPair() {
@@ -153,7 +147,7 @@ bool Cord_Stream_Once(CordPair& pair, const std::vector<uint8_t>& m, int count, 
   int read = 0;
   bool refused = false;
   while (read < count || pair.Client->Queued_Message_Count() > 0) {
-    while (!refused && written < count && pair.Client->Get_Outgoing_Bytes() <= ROOM - Outgoing_Charge(bytes)) {
+    while (!refused && written < count && pair.Client->Get_Outgoing_Bytes() <= ROOM - CordCon::Outgoing_Charge(bytes)) {
       refused = !pair.Client->write(pair.ClientChannel, bytes, m.data(), 0);
       if (!refused) ++written;
     }

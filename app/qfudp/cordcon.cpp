@@ -385,7 +385,7 @@ bool CordCon::write(int channel, int length, const uint8_t* bytes, int priority)
   }
   const int pieces = (length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE;
   // What the pieces will count (Queue_Message), weighed before any is queued.
-  if (!Hold_For_Peer(length + pieces * QUEUED_MESSAGE_COST)) return false;
+  if (!Hold_For_Peer(Outgoing_Charge(length))) return false;
   for (int i = 0; i < pieces; ++i) {
     CordMessage m;
     m.Sequence = c->NextSendSequence++;

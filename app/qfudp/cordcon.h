@@ -269,6 +269,12 @@ class CordCon {
   // What a queued piece counts for its bookkeeping (its entry in the queue, its heap block's header and
   // its priority's entry), on top of its bytes.
   static constexpr int QUEUED_MESSAGE_COST = 256;
+  // What a message of so many bytes counts against MAX_OUTGOING_BYTES from its write until its last
+  // piece is acknowledged: its bytes and QUEUED_MESSAGE_COST for each of its pieces. A writer that
+  // writes only while this fits the room left never passes the bound.
+  static constexpr int Outgoing_Charge(int length) {
+    return length + (length + cord::PIECE_SIZE - 1) / cord::PIECE_SIZE * QUEUED_MESSAGE_COST;
+  }
   // The longest a sent piece that is resent until acknowledged (a reliable channel's, and the close
   // message) waits for its acknowledgement: as long as a silent peer is given, so that a connection
   // whose datagrams still come (the silence rule never ends it) but whose piece goes unacknowledged
