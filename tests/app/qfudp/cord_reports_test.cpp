@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "libs/qfonline/wnet/udpsock.h"
 #include "platform/kernel/kernel.h"
 #include "platform/net/net.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/report_places.h"
 
 namespace cordreports {
@@ -31,16 +33,6 @@ constexpr int32_t REPORTS_LISTEN_KEY = 9;
 // The hostile datagrams: this many, this many a second of the manual clock (a peer on a slow line).
 constexpr int DATAGRAMS = 3000;
 constexpr int PER_SECOND = 20;
-
-std::vector<std::string>& Seen() {
-  static std::vector<std::string> seen;
-  return seen;
-}
-
-int Record_Report(int, const char* text) {
-  Seen().push_back(text != nullptr ? text : "");
-  return 0;
-}
 
 class CordReportsTest : public ::testing::Test {
  protected:
@@ -59,11 +51,10 @@ class CordReportsTest : public ::testing::Test {
     ServerEnd = Server->Get_Accepted(REPORTS_LISTEN_KEY);
     ASSERT_NE(ServerEnd, nullptr);
     for (UDPSocketClass& s : Hostile) ASSERT_EQ(s.Bind(LOOP, 0), 0);
-    Seen().clear();
-    Before = Set_Debug_Report_Callback(&Record_Report);
+    Reports.emplace();
   }
   void TearDown() override {
-    Set_Debug_Report_Callback(Before);
+    Reports.reset();
     Client.reset();
     Server.reset();
     plat::Set_Manual_Clock(false);
@@ -123,7 +114,7 @@ class CordReportsTest : public ::testing::Test {
   static std::vector<std::string> Expect_Bounded(uint32_t run_ms) {
     Debug_Report_Tell_Left_Out();
     std::vector<std::string> flooded;
-    for (const auto& [place, t] : reportplaces::Tally_Places(Seen())) {
+    for (const auto& [place, t] : reportplaces::Tally_Places(ReportCapture::Texts())) {
       EXPECT_LE(t.Handed, reportplaces::Most_Handed_In(run_ms)) << place << " over " << run_ms << " ms";
       EXPECT_LE(t.Handed * 1000.0 / run_ms, 3.0) << place << ": reports a second";
       if (t.Handed < DEBUG_REPORT_SITE_LIMIT) continue;
@@ -132,10 +123,10 @@ class CordReportsTest : public ::testing::Test {
     }
     return flooded;
   }
-  static bool Reported(const std::string& part) {
-    for (const std::string& text : Seen())
-      if (text.find(part) != std::string::npos) return true;
-    return false;
+  // The bound starts afresh for what follows, and the reports so far are forgotten.
+  void Reports_Afresh() {
+    Reports.reset();
+    Reports.emplace();
   }
   uint16_t Client_Port() const {
     uint32_t address = 0;
@@ -149,7 +140,7 @@ class CordReportsTest : public ::testing::Test {
   CordCon* ClientEnd = nullptr;
   CordCon* ServerEnd = nullptr;
   UDPSocketClass Hostile[8];
-  DebugReportCallback Before = nullptr;
+  std::optional<ReportCapture> Reports;
 };
 
 // The server's datagrams to the client's connection, in three patterns that each make the connection
@@ -196,7 +187,7 @@ TEST_P(CordPieceReportsTest, GiveAFewReportsASecond) {
     return Datagram(to, static_cast<uint16_t>(n), [&](Bytes& d) { pattern.Pieces(d, n); });
   });
   EXPECT_FALSE(ClientEnd->Is_Closed()) << "the pattern keeps the connection";
-  EXPECT_TRUE(Reported(pattern.Report));
+  EXPECT_TRUE(Reports->Contains(pattern.Report));
   const std::vector<std::string> flooded = Expect_Bounded(run_ms);
   EXPECT_FALSE(flooded.empty()) << "some place reported for every datagram";
 }
@@ -231,10 +222,9 @@ TEST_F(CordReportsTest, DatagramsForALostOrDeletedConnectionGiveAFewReportsASeco
       b.insert(b.end(), 20, uint8_t(0x44));
     });
   };
-  Set_Debug_Report_Callback(&Record_Report);  // the bound afresh for what follows
-  Seen().clear();
+  Reports_Afresh();
   uint32_t run_ms = Send_From_The_Peer(server_port, more_data);
-  EXPECT_TRUE(Reported("Packet failed validation"));
+  EXPECT_TRUE(Reports->Contains("Packet failed validation"));
   std::vector<std::string> flooded = Expect_Bounded(run_ms);
   EXPECT_FALSE(flooded.empty());
 
@@ -247,10 +237,9 @@ TEST_F(CordReportsTest, DatagramsForALostOrDeletedConnectionGiveAFewReportsASeco
   }
   ASSERT_EQ(Server->Get_Connection_Count(), 0);
   sequence = static_cast<uint16_t>(sequence + DATAGRAMS);
-  Set_Debug_Report_Callback(&Record_Report);
-  Seen().clear();
+  Reports_Afresh();
   run_ms = Send_From_The_Peer(server_port, more_data);
-  EXPECT_TRUE(Reported("Unexpected packet"));
+  EXPECT_TRUE(Reports->Contains("Unexpected packet"));
   flooded = Expect_Bounded(run_ms);
   EXPECT_FALSE(flooded.empty());
 }
