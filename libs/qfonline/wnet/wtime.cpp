@@ -4,14 +4,12 @@
 
 namespace {
 
-int64_t Calendar_Ms() { return plat::Calendar_Ms(); }
-
 int64_t Floor_Div(int64_t a, int64_t b) { return a / b - ((a % b != 0 && (a < 0) != (b < 0)) ? 1 : 0); }
 
 }  // namespace
 
 TimeValue TimeValue::Now() {
-  const int64_t ms = Calendar_Ms();
+  const int64_t ms = plat::Calendar_Ms();
   TimeValue t;
   t.Seconds = Floor_Div(ms, 1000);
   t.Microseconds = static_cast<int32_t>((ms - t.Seconds * 1000) * 1000);
@@ -49,7 +47,7 @@ void DateTime::Set(int64_t day, int64_t milliseconds) {
 }
 
 DateTime DateTime::Now() {
-  const int64_t ms = Calendar_Ms();
+  const int64_t ms = plat::Calendar_Ms();
   return DateTime(EPOCH_DAY, ms);
 }
 
