@@ -7,9 +7,14 @@
 // A line on standard error is "Pelloran: <kind>: <report>"; in the log the local date and time come
 // first. The log holds at most 1 MiB: a line that would take it past that, at start or while the
 // program runs, goes to a new log, the full one moved to "pelloran.log.1" (one old log is kept). The
-// same report repeated at once is written once, followed by how often it came; how many reports one
-// place in the code makes is bounded by the report layer (base/report/debug_report.h). Reports may come
-// from any thread.
+// bound is the file's, whoever writes it: creators that share the log take turns (a lock on its
+// folder), measure the file itself and follow it to the new one when another has moved it aside. A
+// line goes in whole or not at all. A line the log cannot take (its disk full, a limit on the size of
+// files) moves the log aside to make room; a log that cannot be moved aside (the name taken, the folder
+// made read-only) begins anew in its place. Each such failure is said once on standard error, and the
+// program carries on. The same report repeated at once is written once, followed by how often it came;
+// how many reports one place in the code makes is bounded by the report layer
+// (base/report/debug_report.h). Reports may come from any thread.
 
 #include <string>
 
@@ -22,6 +27,7 @@ std::string Default_Report_Log_Path();
 
 // Installs the program's report callback; the log is opened for appending (its folders made as
 // needed). A log that cannot be opened is said once on standard error; the reports still go there.
+// A limit on the size of files no longer ends the program (SIGXFSZ is ignored: such a write fails).
 // Returns the callback that was installed before.
 DebugReportCallback Start_Program_Reports(bool debug, const std::string& log_path);
 // Writes out the counts the report layer left out and a pending repeat count, closes the log and gives
