@@ -33,7 +33,9 @@ struct Child {
   int Err = -1;
   std::string Text;
 
-  bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir) {
+  // With a shell command before, the program runs after it in the same shell (a limit set with ulimit).
+  bool Start(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& dir,
+             const std::string& shell_before = "") {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -41,11 +43,20 @@ struct Child {
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     std::vector<std::string> all_env = env;
-    for (char** e = environ; *e != nullptr; ++e) all_env.push_back(*e);
+    // The given variables win over the test's own; a shell keeps only one of each.
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string variable = *e;
+      const std::string name = variable.substr(0, variable.find('=') + 1);
+      bool given = false;
+      for (const std::string& mine : env) given = given || mine.compare(0, name.size(), name) == 0;
+      if (!given) all_env.push_back(variable);
+    }
     std::vector<char*> argv, envp;
-    std::string program = TESS_PELLORAN;
-    argv.push_back(program.data());
+    std::string pelloran = TESS_PELLORAN;
+    std::string program = shell_before.empty() ? pelloran : "/bin/sh";
     std::vector<std::string> copy = args;
+    if (!shell_before.empty()) copy.insert(copy.begin(), {"-c", shell_before + " && exec \"$0\" \"$@\"", pelloran});
+    argv.push_back(program.data());
     for (std::string& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     for (std::string& e : all_env) envp.push_back(e.data());
@@ -215,6 +226,30 @@ TEST(PelloranProgram, ASoundServerThatNeverAnswersHoldsNeitherTheStartNorTheEnd)
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(20)) << child.Text;
     EXPECT_NE(child.Text.find("exit: the window after"), std::string::npos) << child.Text;
   }
+}
+
+// A limit on the size of files below the log's own bound (ulimit -f 500) does not end the
+// program: a log already past the limit takes no line, so it is moved aside and the line goes to a new
+// one, and that is said once.
+TEST(PelloranProgram, ALimitOnFileSizesBelowTheLogsBoundDoesNotEndTheProgram) {
+  TempFolder folder;
+  ASSERT_EQ(symlink(TESS_SAMPLE_DIR "/Data", folder.File("Data").c_str()), 0);
+  folder.Write_Text("footsteps.ini", "[Default]\nSoundWalking=Step_Hard_Walk\n");
+  std::string old_log;
+  while (old_log.size() < 600000) old_log += "2026-12-01 10:00:00 warning: a line of an earlier run\n";
+  folder.Write_Text("home/.local/state/tessival/pelloran.log", old_log);
+  Child child;
+  ASSERT_TRUE(child.Start({"-W"}, Fresh_User(folder, {"SDL_VIDEODRIVER=offscreen", "ALSOFT_DRIVERS=null"}),
+                          folder.Get_Path(), "ulimit -f 500"));
+  const bool warned = child.Wait_For("Pelloran: warning: sound warning footsteps.cpp", 60);
+  // The first line for the log is the warning's: once it is there, the program has met the limit.
+  const bool logged = warned && child.Wait_For("could not be written to the log", 20);
+  kill(child.Pid, SIGTERM);
+  EXPECT_EQ(child.Finish(), 0) << child.Text;
+  ASSERT_TRUE(warned && logged) << child.Text;
+  EXPECT_EQ(Read_Text_File(folder.File("home/.local/state/tessival/pelloran.log.1")), old_log);
+  const std::string log = Read_Text_File(folder.File("home/.local/state/tessival/pelloran.log"));
+  EXPECT_NE(log.find(" warning: sound warning footsteps.cpp"), std::string::npos) << log;
 }
 
 // Without "-DEBUG" standard error holds no debug lines; a warning goes there and to the log.
