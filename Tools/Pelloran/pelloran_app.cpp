@@ -286,7 +286,9 @@ bool PelloranApplication::Init_Display(int adapter) {
   Install_Client_Engine_Hooks();
   HooksUp = true;
   Assets = new ZLTAssetManager;
+  // Models are made on demand, and the meshes they load take part in the fog of the scenes that fog.
   Assets->Set_Load_On_Demand(true);
+  Assets->Set_Mesh_Load_Option(true);
   Assets->Register_Prototype_Loader(&TheSphereLoader);
   Assets->Register_Prototype_Loader(&TheRingLoader);
   DX8Wrapper::Set_Direct3D_Create_Function(&Direct3DCreate8);
@@ -306,6 +308,8 @@ bool PelloranApplication::Init_Display(int adapter) {
   for (int n = first; n <= last; ++n)
     for (int bits : {32, 16})
       if (Mode_Setter()(n, DISPLAY_WIDTH, DISPLAY_HEIGHT, bits, g_windowed)) {
+        // The device is set up: from here the 2D renderers put texel centres on pixel centres.
+        QF3D::Set_Screen_Bias(true);
         Render_Empty_Frames();
         DisplayUp = true;
         return true;
@@ -387,6 +391,8 @@ void PelloranApplication::Shutdown() {
   }
   if (DisplayUp) {
     Render_Empty_Frames();
+    // The device goes down with the engine: a program started again in this process sets it up anew.
+    QF3D::Set_Screen_Bias(false);
     DisplayUp = false;
   }
   if (EngineUp) {

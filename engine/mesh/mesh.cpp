@@ -193,11 +193,13 @@ void MeshClass::Render(RenderContextClass& context) {
   }
   if (queued && Model->Get_Flag(MeshGeometryClass::SKIN) && MeshRenderer.Add_Visible_Skin)
     MeshRenderer.Add_Visible_Skin(this);
-  if (DecalMesh && !passes_only) {
+  // The decal mesh is queued while decals are on and its bounding sphere is nearer than the engine's
+  // decal rejection distance.
+  if (DecalMesh && !passes_only && QF3D::Are_Decals_Enabled()) {
     const SphereClass& sphere = Get_Bounding_Sphere();
     Vector3 view;
     camera.Transform_To_View_Space(view, sphere.Center);
-    if (-view.z - sphere.Radius < DECAL_DISTANCE_LIMIT && MeshRenderer.Add_Decal_Mesh)
+    if (-view.z - sphere.Radius < QF3D::Get_Decal_Rejection_Distance() && MeshRenderer.Add_Decal_Mesh)
       MeshRenderer.Add_Decal_Mesh(DecalMesh->Peek_Render_Object());
   }
 }

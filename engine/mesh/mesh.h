@@ -38,8 +38,6 @@ class MeshDecalHostClass {
 
 class MeshClass : public RenderObjClass {
  public:
-  // A decal mesh whose bounding sphere is this far from the camera or farther is not queued.
-  static constexpr float DECAL_DISTANCE_LIMIT = 1.0e6f;
   // Override-flag bits of the render context read here.
   enum : uint32_t { OVERRIDE_PASSES_ONLY = 4, OVERRIDE_KEEP_ALPHA_TESTED = 8 };
   enum { LOAD_OK = 0, LOAD_ERROR = 2 };

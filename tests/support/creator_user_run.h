@@ -94,6 +94,8 @@ inline int Key_Of(char c, bool& shift) {
   if (c >= '0' && c <= '9') return c;
   if (c == ' ') return VK_SPACE;
   if (c == '-') return 0xBD;
+  if (c == '_') return shift = true, 0xBD;
+  if (c == '/') return 0xBF;
   return 0;
 }
 

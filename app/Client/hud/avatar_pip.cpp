@@ -7,7 +7,7 @@
 #include "app/Client/interface/interface_scene.h"
 #include "app/Client/world/proxy_robj.h"
 #include "app/Client/world/world_client.h"
-#include "app/kernel/options.h"
+#include "app/Client/views/mainview.h"
 #include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/light.h"
@@ -177,16 +177,7 @@ void AvatarPIPClass::Clear_Avatar() {
 }
 
 float AvatarPIPClass::Get_Poly_Budget() const {
-  int budget = 0;
-  OptionsClass* options = OptionsClass::Get_Instance();
-  const OptionBoolRecord* use_default = options != nullptr ? options->Find_Bool("Graphics_Default") : nullptr;
-  if (use_default == nullptr || use_default->Value) {
-    budget = Client != nullptr ? Client->Get_Poly_Budget() : 0;
-  } else {
-    const OptionFloatRecord* poly = options->Find_Float("Graphics_Space_Poly");
-    const float value = poly != nullptr ? poly->Value : 0.0f;
-    budget = int(8000.0f + value * 0.01f * 32000.0f);
-  }
+  const int budget = Space_Poly_Budget(Client != nullptr ? Client->Get_Poly_Budget() : 0);
   return float(int(float(budget) * 0.1f));
 }
 

@@ -9,7 +9,6 @@
 #include "app/Client/views/mainview.h"
 #include "app/Client/world/client_object.h"
 #include "app/Client/world/proxy_robj.h"
-#include "app/kernel/options.h"
 #include "base/report/debug_report.h"
 #include "engine/core/camera.h"
 #include "engine/core/light.h"
@@ -80,14 +79,7 @@ void MFDPIPMonitorClass::Activate() {
   if (object->Peek_Scene() == nullptr) Scene->Add_Render_Object(object);
   RenderObjClass* model = Peek_Owner()->Peek_Model();
   const int level = Sort_Level_Of(model, 9);
-  int budget = 8000;
-  if (OptionsClass* options = OptionsClass::Get_Instance()) {
-    if (options->Find_Bool("Graphics_Default") != nullptr && options->Get_Bool("Graphics_Default")) {
-      budget = Peek_Owner()->Peek_Client() != nullptr ? Peek_Owner()->Peek_Client()->PolyBudget : budget;
-    } else if (options->Find_Float("Graphics_Space_Poly") != nullptr) {
-      budget = int(options->Get_Float("Graphics_Space_Poly") * 0.01f * 32000.0f + 8000.0f);
-    }
-  }
+  const int budget = Space_Poly_Budget(Peek_Owner()->Peek_Client() != nullptr ? Peek_Owner()->Peek_Client()->PolyBudget : 8000);
   if (UIViewClass* view = PIP_View(Peek_Owner())) InView = view->Add_PIP_Scene(Scene, Camera, float(budget / 10), level);
   // A viewport part without size would divide by zero: the camera keeps its viewport then.
   if (ViewportObj != nullptr && ViewportWidth > 0.0f && ViewportHeight > 0.0f) {

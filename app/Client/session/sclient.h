@@ -205,7 +205,6 @@ class SpaceClientClass : public ClientClass, public ClientSettingsClass {
   // The test effect the debug keys play next.
   int32_t TestEffectIndex = 0;
   std::string TellPartner;
-  bool ProfilerOn = false;
   char SampleNames[2 * SOUND_SAMPLE_COUNT][32] = {};
   // The developer keys' mono display and performance sampling switches.
   bool MonoDisplay = false;

@@ -204,11 +204,12 @@ bool SpaceClientClass::Handle_Command(const char* text) {
     }
     return true;
   }
+  // The profile table of display mode 3 shows what the scopes record: the first text in that mode turns
+  // the profiler on, any text in another mode turns it off.
   if (DebugDisplayMode == 3) {
-    if (!ProfilerOn) Profile_Reset();
-    ProfilerOn = true;
+    if (!ProfilingEnabled.exchange(true, std::memory_order_relaxed)) Profile_Reset();
   } else {
-    ProfilerOn = false;
+    ProfilingEnabled.store(false, std::memory_order_relaxed);
   }
   if (Equals_Any_Case(text, "/clearmem")) {
     Clear_Memory();
@@ -317,12 +318,12 @@ bool SpaceClientClass::Handle_Command(const char* text) {
     if (std::strcmp(text, "/profile_log_begin") == 0) {
       Add_Chat_Message(0, "PROFILE_LOG_BEGIN - use profile_log_end when done.");
       Profile_Log_Begin();
-      ProfilerOn = true;
+      ProfilingEnabled.store(true, std::memory_order_relaxed);
       return true;
     }
     if (std::strcmp(text, "/profile_log_end") == 0) {
       Profile_Log_End("profile_log.qfprofile");
-      ProfilerOn = false;
+      ProfilingEnabled.store(false, std::memory_order_relaxed);
       Add_Chat_Message(0, "PROFILE_LOG_END - data saved to profile_log.qfprofile");
       return true;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Qflib/ini.h"
+#include "app/Client/figures/avatar_assets.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/interface/font_manager.h"
 #include "app/Client/interface/font_sys.h"
@@ -147,6 +148,8 @@ void LoadingView::Prepare(const char* source_sector, const char* source_system, 
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
   if (assets != nullptr) {
     assets->Set_Load_On_Demand(true);
+    // The map is no figure: whatever turned the avatar setting on before, its meshes load without it.
+    avatar_assets::Set_Avatar_Asset_Switch(false);
     Map = assets->Create_Render_Obj(MAP_MODEL);
   }
   // Without the map there is nothing to show: the view stays down (the caller still waits for the

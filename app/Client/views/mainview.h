@@ -70,6 +70,12 @@ struct GraphicsSettings {
 GraphicsSettings Compute_Graphics_Settings(const GraphicsOptionValues& options);
 // Each value limited: gamma 1..3, budgets 8000..40000, detail 0..7, texture reduction 0..3.
 GraphicsSettings Limit_Graphics_Settings(GraphicsSettings settings);
+// The polygon budget that a polygon option (0..100) gives, as the settings above compute it: 8000 plus
+// the option's share of 32000, truncated (100 gives 39999), within 8000..40000.
+int Poly_Budget_Of_Option(float option);
+// The polygon budget of space that every view of it uses: the machine's render setting with
+// "Graphics_Default" on (or without options), else that of "Graphics_Space_Poly".
+int Space_Poly_Budget(int machine_budget);
 
 // The session clock (milliseconds plus a 64-bit offset) as hours; beyond the signed 32-bit range the
 // milliseconds are clamped (above it reported as "Time > INT_MAX").

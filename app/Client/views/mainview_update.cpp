@@ -34,6 +34,12 @@ Vector3 Normalized(Vector3 v) {
   return v;
 }
 
+// The graphics options' factor is the single-precision 0.01 (0.0099999998), the products are kept
+// unrounded, and the integers are truncated: 100 gives 39999 (39999.9993) and a detail of 7, never 40000
+// or 8. A value that is no number, or far out of range, ends at a limit instead of an undefined integer.
+constexpr double HUNDREDTH = double(0.01f);
+int Truncate_Setting(double v) { return std::isnan(v) ? 0 : int(std::clamp(v, -1.0e9, 1.0e9)); }
+
 }  // namespace
 
 float Session_Time_Hours(uint32_t clock_ms, int64_t offset_ms) {
@@ -223,19 +229,24 @@ GraphicsSettings Limit_Graphics_Settings(GraphicsSettings s) {
   return s;
 }
 
+int Poly_Budget_Of_Option(float option) {
+  return std::clamp(Truncate_Setting(double(option) * HUNDREDTH * 32000.0 + 8000.0), 8000, 40000);
+}
+
+int Space_Poly_Budget(int machine_budget) {
+  OptionsClass* options = OptionsClass::Get_Instance();
+  if (options == nullptr || options->Get_Bool("Graphics_Default")) return machine_budget;
+  return Poly_Budget_Of_Option(options->Get_Float("Graphics_Space_Poly"));
+}
+
 GraphicsSettings Compute_Graphics_Settings(const GraphicsOptionValues& o) {
-  // The factor is the single-precision 0.01 (0.0099999998), the products are kept unrounded, and the
-  // integers are truncated: 100 gives 39999 (39999.9993) and a detail of 7, never 40000 or 8.
-  const double hundredth = double(0.01f);
-  // A value that is no number, or far out of range, ends at a limit instead of an undefined integer.
-  auto truncate = [](double v) { return std::isnan(v) ? 0 : int(std::clamp(v, -1.0e9, 1.0e9)); };
   GraphicsSettings s;
-  const double gamma = double(o.Gamma) * hundredth * 2.0 + 1.0;
+  const double gamma = double(o.Gamma) * HUNDREDTH * 2.0 + 1.0;
   s.GammaValue = std::isnan(gamma) ? 1.0f : float(std::clamp(gamma, 1.0, 3.0));
-  s.LandBudget = truncate(double(o.LandPoly) * hundredth * 32000.0 + 8000.0);
-  s.LandLOD = truncate(double(o.LandDetail) * hundredth * 8.0);
-  s.PolyBudget = truncate(double(o.SpacePoly) * hundredth * 32000.0 + 8000.0);
-  s.TextureReduction = truncate((100.0 - double(o.TextureSize)) * hundredth * 3.0);
+  s.LandBudget = Poly_Budget_Of_Option(o.LandPoly);
+  s.LandLOD = Truncate_Setting(double(o.LandDetail) * HUNDREDTH * 8.0);
+  s.PolyBudget = Poly_Budget_Of_Option(o.SpacePoly);
+  s.TextureReduction = Truncate_Setting((100.0 - double(o.TextureSize)) * HUNDREDTH * 3.0);
   return Limit_Graphics_Settings(s);
 }
 

@@ -14,6 +14,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/session/starbase_scene.h"
+#include "app/Client/views/mainview.h"
 #include "app/Client/views/sbaseview_hooks.h"
 #include "app/Client/views/starbase_lights.h"
 #include "app/Client/figures/avatar.h"
@@ -21,7 +22,6 @@
 #include "app/Packets/pktime.h"
 #include "app/Audio/sound_library.h"
 #include "app/Client/interface/dialog_box.h"
-#include "app/kernel/options.h"
 #include "Qflib/fastalloc.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
@@ -660,15 +660,8 @@ void StarbaseViewClass::Advance_Frame(uint32_t frame_ms) {
 }
 
 int StarbaseViewClass::Get_Poly_Budget() const {
-  // The client's budget with the default graphics, else the space detail option's share of 8000..40000.
-  OptionsClass* options = OptionsClass::Get_Instance();
-  const OptionBoolRecord* use_default = options != nullptr ? options->Find_Bool("Graphics_Default") : nullptr;
-  if (use_default == nullptr || use_default->Value) {
-    SpaceClientClass* client = Peek_Space_Client();
-    return client != nullptr ? client->PolyBudget : 10000;
-  }
-  const OptionFloatRecord* poly = options->Find_Float("Graphics_Space_Poly");
-  return int(double(poly != nullptr ? poly->Value : 0.0f) * 0.01 * 32000.0 + 8000.0);
+  SpaceClientClass* client = Peek_Space_Client();
+  return Space_Poly_Budget(client != nullptr ? client->PolyBudget : 10000);
 }
 
 std::string StarbaseViewClass::Overlay_Text(int32_t mode) const {

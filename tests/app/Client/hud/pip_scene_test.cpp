@@ -9,6 +9,7 @@
 #include "app/Client/hud/avatar_pip.h"
 #include "app/Client/hud/gd_pip_scene.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/Client/views/mainview.h"
 #include "app/Client/world/proxy_robj.h"
 #include "app/kernel/options.h"
 #include "engine/core/camera.h"
@@ -235,9 +236,16 @@ TEST_F(AvatarPictureTest, BudgetIsATenthOfTheSpaceBudget) {
   OptionsClass* options = OptionsClass::Get_Instance();
   options->Find_Bool("Graphics_Default")->Value = true;
   EXPECT_FLOAT_EQ(pip.Get_Poly_Budget(), 500.0f);  // the session's 5000
+  // Without the default, the space budget the main view takes from the detail option, a tenth of it
+  // truncated: 50 gives 23999 (23999.9996, as the main view truncates it), 100 gives 39999.
   options->Find_Bool("Graphics_Default")->Value = false;
-  options->Find_Float("Graphics_Space_Poly")->Value = 50.0f;
-  EXPECT_FLOAT_EQ(pip.Get_Poly_Budget(), 2400.0f);  // 8000 + 16000, times 0.1
+  for (float detail : {0.0f, 50.0f, 62.5f, 100.0f}) {
+    options->Find_Float("Graphics_Space_Poly")->Value = detail;
+    GraphicsOptionValues values;
+    values.SpacePoly = detail;
+    EXPECT_FLOAT_EQ(pip.Get_Poly_Budget(), float(int(float(Compute_Graphics_Settings(values).PolyBudget) * 0.1f))) << detail;
+  }
+  EXPECT_FLOAT_EQ(pip.Get_Poly_Budget(), 3999.0f);
   host->Release_Ref();
 }
 

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/Client/figures/avatar_assets.h"
 #include "app/Client/interface/font_database.h"
 #include "app/Client/interface/font_ini_loader.h"
 #include "app/Client/views/loadingview.h"
 #include "engine/audio/qfaudio.h"
 #include "engine/core/rendobj.h"
+#include "engine/mesh/mesh.h"
+#include "engine/mesh/meshdata.h"
 #include "platform/audio/sound_system.h"
 #include "tests/app/Client/world/rs_fixtures.h"
 #include "tests/support/report_capture.h"
@@ -148,6 +151,33 @@ TEST_F(LoadingViewTest, MarkersHangOnTheSystemBonesWithARedLineBetween) {
   EXPECT_EQ(plat::audio::Get_Preference(LoadingView::SOUND_PREFERENCE), 8);
   // Clear does not resume the sounds: the client does.
   EXPECT_TRUE(Audio->Are_New_Sounds_Paused());
+}
+
+// The map is no figure: a map that loads while some earlier code left the avatar setting on still
+// loads as a plain model, its modulated colour not doubled.
+TEST_F(LoadingViewTest, TheMapLoadsWithoutTheAvatarSetting) {
+  Write_Model("map_load00", {"Home_System", "Far_System", "text00", "text01"});
+  avatar_assets::Set_Avatar_Asset_Switch(true);
+  LoadingView view(&TaskToken);
+  view.Prepare_Plain();
+  const bool left_on = avatar_assets::Get_Avatar_Asset_Switch();
+  avatar_assets::Set_Avatar_Asset_Switch(false);
+  EXPECT_FALSE(left_on);
+  RenderObjClass* map = view.Peek_Map();
+  ASSERT_NE(map, nullptr) << "the map loads on demand";
+  int meshes = 0;
+  for (int i = 0; i < map->Get_Num_Sub_Objects(); ++i) {
+    RenderObjClass* sub = map->Get_Sub_Object(i);
+    if (sub->Class_ID() == RenderObjClass::CLASSID_MESH) {
+      ++meshes;
+      EXPECT_EQ(static_cast<MeshClass*>(sub)->Peek_Model()->Get_Single_Shader(0).Get_Primary_Gradient(),
+                uint32_t(ShaderClass::GRADIENT_MODULATE))
+          << sub->Get_Name();
+    }
+    sub->Release_Ref();
+  }
+  EXPECT_GT(meshes, 0);
+  view.Clear();
 }
 
 TEST_F(LoadingViewTest, NoLineWithoutBothBonesOrOnOneBone) {

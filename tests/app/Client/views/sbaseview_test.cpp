@@ -12,8 +12,10 @@
 #include "app/Client/interface/interface_view.h"
 #include "app/Client/session/starbase_info.h"
 #include "app/Client/session/starbase_scene.h"
+#include "app/Client/views/mainview.h"
 #include "app/Client/views/sbaseview.h"
 #include "app/Client/views/sbaseview_hooks.h"
+#include "app/kernel/options.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/camera.h"
 #include "engine/core/rendobj.h"
@@ -325,6 +327,24 @@ TEST_F(StarbaseView, TheOverlayShowsTheFrameRateOrTheMemoryReportByMode) {
   EXPECT_EQ(memory.find("-byte blocks : ") != std::string::npos, blocks_in_use);
   EXPECT_EQ(memory.rfind("Total: ", 0), 0u);
   for (int mode : {0, 2, 3, 5}) EXPECT_EQ(View->Overlay_Text(mode), "") << mode;
+}
+
+// The room's polygon budget is the one the main view takes from the same space detail option, also at
+// the top of the slider (39999: the main view truncates 39999.9993); with the default graphics it is
+// the machine's (10000 without a session).
+TEST_F(StarbaseView, ThePolygonBudgetIsTheMainViewsForEveryDetail) {
+  OptionsClass* options = OptionsClass::Create_Instance(ClientRenderSettings{});
+  options->Find_Bool("Graphics_Default")->Value = false;
+  for (float detail : {0.0f, 50.0f, 62.5f, 99.99f, 100.0f}) {
+    GraphicsOptionValues values;
+    values.SpacePoly = detail;
+    options->Find_Float("Graphics_Space_Poly")->Value = detail;
+    EXPECT_EQ(View->Get_Poly_Budget(), Compute_Graphics_Settings(values).PolyBudget) << detail;
+  }
+  EXPECT_EQ(View->Get_Poly_Budget(), 39999);
+  options->Find_Bool("Graphics_Default")->Value = true;
+  EXPECT_EQ(View->Get_Poly_Budget(), 10000);
+  OptionsClass::Destroy_Instance();
 }
 
 TEST_F(StarbaseView, FrameRateIgnoresFramesOfNoLength) {
