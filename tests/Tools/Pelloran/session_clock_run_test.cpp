@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "app/Client/hud/power_bars.h"
@@ -25,12 +26,13 @@ namespace {
 constexpr int32_t MOVING_SHIP = 500;
 constexpr float MOVING_SPEED = 0.01f;       // units per millisecond along x
 constexpr uint32_t SHIELD_RISE_MS = 10000;  // the shield's ramp ends this long after the server's stamp
-constexpr uint32_t BUFF_MS = 40000;         // the buff ends this long after the server's stamp
+constexpr uint32_t BUFF_MS = 8000;          // the buff ends this long after the server's stamp
 
 struct ClockStart {
   const char* Name;
   uint32_t KernelMs;  // the kernel clock (since boot) when the program starts
 };
+void PrintTo(const ClockStart& start, std::ostream* out) { *out << start.Name << " (" << start.KernelMs << " ms)"; }
 
 class SessionClockRun : public sessiontest::SessionRun, public ::testing::WithParamInterface<ClockStart> {
  protected:
@@ -58,7 +60,7 @@ TEST_P(SessionClockRun, ObjectsRampsAndTimersFollowTheServersStampsHoweverLongTh
   ASSERT_TRUE(Enter_Game());
 
   // The opening: the player's ship, whose shield rises from 0 to full over ten seconds and which carries
-  // a buff for forty; another ship. Times in the server's tree are on the server's clock.
+  // a buff for eight; another ship. Times in the server's tree are on the server's clock.
   const uint32_t built = Get_Program_Time_Ms();
   sessionpeer::OpeningOptions o = sessionpeer::In_Space_Opening();
   o.Objects[0].Fill = [sample = o.Objects[0].Fill, built](AuxRecordNode& tree) {
