@@ -341,8 +341,9 @@ void MissionsInterface::Show_Time(int row, bool force) {
   bool above = false;
   const int32_t end = Clamp_Mission_Time(mission != nullptr ? Mission_End_Time(*mission) : 0, &above);
   if (above) CHAR_REPORT("Time > INT_MAX");
-  const int64_t now = Client != nullptr ? int64_t(Client->Get_Current_Time()) : 0;
-  time->Change_Text(Mission_Time_Text(int64_t(end) - now).c_str(), 0);
+  // An end of 0 is no end: nothing left to show.
+  const uint32_t now = Client != nullptr ? Client->Get_Current_Time() : 0;
+  time->Change_Text(Mission_Time_Text(end != 0 ? Client_Time_Until(end, now) : 0).c_str(), 0);
 }
 
 void MissionsInterface::Select_Mission(int row) {

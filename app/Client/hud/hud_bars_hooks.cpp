@@ -178,7 +178,7 @@ class SessionBuffLink : public BuffBarLink {
     }
     return true;
   }
-  int64_t Get_Client_Time() override { return Client != nullptr ? Client->Get_Current_Time() : 0; }
+  uint32_t Get_Client_Time() override { return Client != nullptr ? Client->Get_Current_Time() : 0; }
   void Play_Sound(const char* name) override { SoundLibraryClass::Play_Sound(name, 2); }
   RenderObjClass* Create_Icon(const char* model) override {
     QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();

@@ -34,9 +34,9 @@ float Aux_Float(AuxRecordNode* data, const char* key) {
 }
 
 // An interpolated value at the time; 0 when the object has none.
-float Aux_Ramp(AuxRecordNode* data, const char* key, int64_t time) {
+float Aux_Ramp(AuxRecordNode* data, const char* key, uint32_t time) {
   auto* ramp = data != nullptr ? Find_Valid_Delta<DeltaInterpolatorClass>(data, key) : nullptr;
-  return ramp != nullptr ? ramp->Get_Value(time) : 0.0f;
+  return ramp != nullptr ? ramp->Get_Value_At(time) : 0.0f;
 }
 
 bool Tooltip_Shown(GadgetClass* gauge) { return (gauge->Get_State() & GADGET_STATE_TOOLTIP_SHOWN) != 0; }
@@ -109,7 +109,7 @@ void PowerBarsClass::Update_Power_Bars(SpaceClientClass* client) {
   auto* object = static_cast<ClientObjectClass*>(Peek_Object());
   if (object == nullptr) return;
   AuxRecordNode* h = object->Peek_Aux_Data();
-  const int64_t t = client != nullptr ? int64_t(client->Get_Current_Time()) : 0;
+  const uint32_t t = client != nullptr ? client->Get_Current_Time() : 0;
 
   EnergyGaugeGadgetClass* energy = Gauges[ENERGY];
   if (energy->Has_Bar()) {

@@ -148,7 +148,7 @@ void TargetReticleClass::Update(float x, float y, float size) {
   float shield = -1.0f;
   if (AuxRecordNode* aux = Object->Peek_Aux_Data())
     if (auto* percent = Find_Valid_Delta<DeltaInterpolatorClass>(aux, "ShieldPercent"))
-      shield = percent->Get_Value(Client != nullptr ? Client->Get_Current_Time() : 0);
+      shield = percent->Get_Value_At(Client != nullptr ? Client->Get_Current_Time() : 0);
   ClientObjectClass* avatar = Client != nullptr ? Client->Get_Player_Object() : nullptr;
   if (REPORT_IF(!avatar)) return;
   const std::string text = Distance_Text(Get_Object_Distance(Object, avatar), shield);

@@ -34,13 +34,13 @@ BuffIconGadgetClass::BuffIconGadgetClass(const BuffInfo& info, int64_t removal_t
                                          const LayerClass& layer)
     : UVScrollButtonClass(icon, icon, layer, 0.0f, 0.0f, 3), Info(info), RemovalTime(removal_time) {}
 
-void BuffIconGadgetClass::Step(int64_t now, float seconds) {
+void BuffIconGadgetClass::Step(uint32_t now, float seconds) {
   if (FlashElapsed < FlashLength) {
     FlashElapsed += seconds;
     StateValue = std::min(1.0f, FlashElapsed / FlashLength);
     return;
   }
-  const int64_t remaining = RemovalTime - now;
+  const int32_t remaining = Client_Time_Until(RemovalTime, now);
   if (remaining < BLINK_MS) {
     const int rate = std::clamp(static_cast<int>(static_cast<double>(remaining) * 0.0005), 3, 15);
     Phase += static_cast<float>(rate) * seconds;
@@ -98,7 +98,7 @@ bool BuffInterface::Add_Buff(const std::string& name, int64_t removal_time, int 
     Report("!Client", __LINE__);
     return false;
   }
-  if (removal_time < 0 || removal_time < Link->Get_Client_Time()) {
+  if (removal_time < 0 || Client_Time_Until(removal_time, Link->Get_Client_Time()) < 0) {
     Report("buffremovaltime < now", __LINE__);
     return false;
   }
@@ -138,10 +138,10 @@ bool BuffInterface::Refresh_Buff(int64_t removal_time, int slot) {
     Report("!Client", __LINE__);
     return false;
   }
-  if (removal_time < 0 || removal_time <= Link->Get_Client_Time()) return false;
+  if (removal_time < 0 || Client_Time_Until(removal_time, Link->Get_Client_Time()) <= 0) return false;
   const int64_t previous = icon->Get_Removal_Time();
   icon->Set_Removal_Time(removal_time);
-  if (removal_time > previous) {
+  if (Client_Time_Until(removal_time, static_cast<uint32_t>(previous)) > 0) {
     icon->Flash();
     Link->Play_Sound(icon->Get_Info().Beneficial ? "click1c.wav" : "cost.wav");
   }
@@ -158,7 +158,7 @@ void BuffInterface::Sync_Buffs() {
   bool changed = false;
   std::vector<BuffElement> elements;
   if (!Link->Read_Buffs(changed, elements)) return;
-  const int64_t now = Link->Get_Client_Time();
+  const uint32_t now = Link->Get_Client_Time();
   if (changed) {
     for (int i = 0; i < SLOT_COUNT && i < static_cast<int>(elements.size()); ++i) {
       const BuffElement& element = elements[static_cast<size_t>(i)];
@@ -175,7 +175,8 @@ void BuffInterface::Sync_Buffs() {
       }
     }
   }
-  const float seconds = LastTime < 0 ? 0.0f : static_cast<float>(std::max<int64_t>(0, now - LastTime)) * 0.001f;
+  const float seconds =
+      LastTime < 0 ? 0.0f : static_cast<float>(std::max(0, Client_Time_Until(now, static_cast<uint32_t>(LastTime)))) * 0.001f;
   LastTime = now;
   bool any = false;
   for (int i = 0; i < SLOT_COUNT; ++i) {

@@ -18,6 +18,7 @@
 
 #include "app/Client/hud/mesh_interface.h"
 #include "app/Client/interface/small_controls.h"
+#include "app/shared/auxdata/delta_time.h"
 
 struct BuffInfo {
   std::string Name;
@@ -47,7 +48,7 @@ class BuffBarLink {
   virtual ~BuffBarLink() = default;
   // False without the player's ship or its record. changed: the array changed since its last clear.
   virtual bool Read_Buffs(bool& changed, std::vector<BuffElement>& elements) = 0;
-  virtual int64_t Get_Client_Time() = 0;
+  virtual uint32_t Get_Client_Time() = 0;
   virtual void Play_Sound(const char* name) = 0;
   // A new render object of the model (one reference for the caller), or null.
   virtual RenderObjClass* Create_Icon(const char* model) = 0;
@@ -63,11 +64,11 @@ class BuffIconGadgetClass : public UVScrollButtonClass {
   BuffIconGadgetClass(const BuffInfo& info, int64_t removal_time, RenderObjClass* icon, const LayerClass& layer);
 
   void Flash() { FlashElapsed = 0.0f; }
-  bool Is_Expired(int64_t now) const { return now >= RemovalTime; }
+  bool Is_Expired(uint32_t now) const { return Client_Time_Until(RemovalTime, now) <= 0; }
   void Set_Removal_Time(int64_t time) { RemovalTime = time; }
   int64_t Get_Removal_Time() const { return RemovalTime; }
   // The frame's step: the state value (flash 0 -> 1 over a second, then 1; blink in the last 30 s).
-  void Step(int64_t now, float seconds);
+  void Step(uint32_t now, float seconds);
   float Get_State_Value() const { return StateValue; }
   bool Is_Flashing() const { return FlashElapsed < FlashLength; }
   const BuffInfo& Get_Info() const { return Info; }

@@ -211,7 +211,7 @@ void CockpitWarpButtonClass::Set_Warp_State(int state, int32_t end_time, uint32_
   Elapsed = 0.0f;
   if (state == STATE_CHARGING || state == STATE_COOLING) {
     PulseSpeed = 0.0f;
-    if (end_time < 0 || uint32_t(end_time) <= now) WarpState = STATE_IDLE;
+    if (end_time < 0 || Client_Time_Until(end_time, now) <= 0) WarpState = STATE_IDLE;
     else Duration = float(uint32_t(end_time) - now) / 1000.0f;
   } else if (state == STATE_WARPING || state == STATE_FLASH) {
     Flash = 1.0f;

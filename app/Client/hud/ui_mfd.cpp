@@ -247,7 +247,7 @@ bool MFDInterface::Shield_Fraction(ClientObjectClass* target, float& fraction) {
   AuxRecordNode* data = target->Peek_Aux_Data();
   auto* ramp = data != nullptr ? Find_Valid_Delta<DeltaInterpolatorClass>(data, "ShieldPercent") : nullptr;
   if (ramp == nullptr) return false;
-  fraction = ramp->Get_Value(Client != nullptr ? int64_t(Client->Get_Current_Time()) : 0);
+  fraction = ramp->Get_Value_At(Client != nullptr ? Client->Get_Current_Time() : 0);
   return true;
 }
 

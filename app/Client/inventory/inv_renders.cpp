@@ -13,6 +13,7 @@
 #include "app/Client/session/sclient.h"
 #include "app/Client/session/sphere_distance.h"
 #include "app/Client/world/client_object.h"
+#include "app/shared/auxdata/delta_time.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/rendobj.h"
@@ -266,7 +267,7 @@ void InvEquipShortcutRender::Refresh(bool force) {
     if (Gauge) Gauge->Update(-1.0f, 0.0f, ShortcutRangeGauge::MODE_HIDDEN, false);
     return;
   }
-  const uint64_t now = client->Peek_Current_Time();
+  const uint32_t now = client->Peek_Current_Time();
   bool target_flag = false;
   ClientObjectClass* target = client->Get_Target();
   ClientObjectClass* ship = client->Get_Player_Object();
@@ -298,11 +299,12 @@ void InvEquipShortcutRender::Refresh(bool force) {
 
   const int64_t ready_time = primary.Get_Ready_Time(Slot);
   bool changed = false;
-  const bool ready = ready_time <= 0 || static_cast<uint64_t>(ready_time) <= now;
+  const int32_t until = Client_Time_Until(ready_time, now);
+  const bool ready = ready_time <= 0 || until <= 0;
   if (ready) {
     changed = old_remaining != 0;
   } else {
-    Remaining = static_cast<uint64_t>(ready_time) - now;
+    Remaining = static_cast<uint64_t>(until);
     changed = old_remaining == 0;
   }
   // A forced refresh (a new slot) shows its marks even when the state reads the same.

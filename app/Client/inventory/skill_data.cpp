@@ -157,6 +157,6 @@ float SkillData::Get_Skill_Powerup_Progress() {
   const uint32_t now = Client->Peek_Current_Time();
   const uint32_t ustart = static_cast<uint32_t>(start);
   const uint32_t uend = static_cast<uint32_t>(end);
-  if (now >= uend || ustart >= now) return 0.0f;
+  if (Client_Time_Until(end, now) <= 0 || Client_Time_Until(start, now) >= 0) return 0.0f;
   return static_cast<float>(now - ustart) / static_cast<float>(uend - ustart);
 }

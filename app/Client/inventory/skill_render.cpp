@@ -9,6 +9,7 @@
 #include "app/Client/session/skill_names.h"
 #include "app/Client/session/sphere_distance.h"
 #include "app/Client/world/client_object.h"
+#include "app/shared/auxdata/delta_time.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
 #include "engine/core/rendobj.h"
@@ -236,7 +237,7 @@ void SkillRender::Refresh(bool force) {
     if ((validity & 0x3F8u) == 0 && (targets & 0x34u) != 0) mode = ShortcutRangeGauge::MODE_FULL;
     if (Gauge) Gauge->Update(Target_Distance, Range, mode, true);
     const int64_t ready_at = Slot >= 0 ? peek.Get_Last_Activation(Slot) + peek.Get_Recycle_Time(Slot) : 0;
-    const int ready = ready_at <= static_cast<int64_t>(client->Peek_Current_Time()) ? 1 : 0;
+    const int ready = ready_at == 0 || Client_Time_Until(ready_at, client->Peek_Current_Time()) <= 0 ? 1 : 0;
     if (!force && validity == Last_Validity && ready == Last_Ready) return;
     Show(WrongTargetTypeIndicator, (validity & 0x70u) != 0);
     Show(ValidityIndicator, validity != 0);

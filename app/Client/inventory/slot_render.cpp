@@ -17,6 +17,7 @@
 #include "app/Client/item/item_property.h"
 #include "app/Client/session/client_item.h"
 #include "app/Client/session/sclient.h"
+#include "app/shared/auxdata/delta_time.h"
 #include "app/shared/ro_funcs.h"
 #include "base/report/debug_report.h"
 #include "engine/core/assetmgr.h"
@@ -385,7 +386,7 @@ void InvRender::Refresh(bool force) {
     Fail_If_Reported("!Peek_Inv_Data()->Get_Client()", TESS_SOURCE_NAME, __LINE__);
     return;
   }
-  const uint64_t now = client->Peek_Current_Time();
+  const uint32_t now = client->Peek_Current_Time();
   int32_t count = 0;
   int32_t level = 0;
   bool evaluated = false;
@@ -403,7 +404,7 @@ void InvRender::Refresh(bool force) {
       }
       level = item->Get_Tech_Level();
     }
-    if (!force && now >= NextCheckTime) return;
+    if (!force && Client_Time_Until(static_cast<int64_t>(NextCheckTime), now) <= 0) return;
     if (item != nullptr) {
       UsabilityProbe probe;
       Build_Slot_Item_Properties(inventory, Slot, probe);

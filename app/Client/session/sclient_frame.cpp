@@ -16,6 +16,7 @@
 #include "app/Client/world/camera_observer.h"
 #include "app/Packets/pkclientchat.h"
 #include "app/Packets/pklifecycle.h"
+#include "app/dbgmgr/program_clock.h"
 #include "app/input/input.h"
 #include "app/input/input_dispatcher.h"
 #include "app/kernel/options.h"
@@ -67,7 +68,8 @@ int SpaceClientClass::Update(bool has_focus) {
 
   // 3. The frame's process list, parity, result and clock.
   PxProcessStack::Push(ProcessList.get());
-  Begin_Frame_Time(plat::timeGetTime());
+  // The program clock: the one the time exchange, the clock correction and every replicated time are kept on.
+  Begin_Frame_Time(Get_Program_Time_Ms());
   Result = RESULT_STAY;
 
   // 4. Input.

@@ -22,6 +22,7 @@
 #include "app/Packets/pkglobal.h"
 #include "app/Packets/pkversion.h"
 #include "app/dbgmgr/debug_manager.h"
+#include "app/dbgmgr/program_clock.h"
 #include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "app/input/input_dispatcher.h"
@@ -332,7 +333,8 @@ void LoginTaskClass::Process_Input() {
 }
 
 void LoginTaskClass::Render() {
-  const uint32_t now = plat::timeGetTime();
+  // The engine clock runs on the program clock, as the loading view's and the session's frames set it.
+  const uint32_t now = Get_Program_Time_Ms();
   // A screen that stands still is not drawn again: the frame's clock moves on, its sounds play, and the
   // cycle waits out a frame as a present would (not on the manual clock of scripted runs), so the
   // screens keep their pace. The first change draws the next frame. A window that was covered meanwhile

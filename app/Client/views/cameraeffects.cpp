@@ -114,7 +114,7 @@ DamageShake::DamageShake(CameraEffectsClass* owner, float damage) : CameraEffect
   const float m = max_power != nullptr ? max_power->Get() : 4.0f * damage;
   float s = 1.0f;
   if (auto* shield = Find_Valid_Delta<DeltaInterpolatorClass>(data, "ShieldPercent"))
-    s = shield->Get_Value(static_cast<int64_t>(client->Get_Current_Time()));
+    s = shield->Get_Value_At(client->Get_Current_Time());
   const float u = Damage_Shake_Scale(damage, m, s);
   if (u > 0.0f) {
     Ramp.Set_Value(1.0f, true);

@@ -6,6 +6,7 @@
 
 #include "app/Client/interface/uv_control.h"
 #include "app/Client/world/world_client.h"
+#include "app/shared/auxdata/delta_time.h"
 #include "base/report/debug_report.h"
 #include "engine/core/qf3d.h"
 
@@ -30,9 +31,9 @@ void BuffIconClass::Start_Fade_In(int /*flag*/) {
   Phase = 0.0f;
 }
 
-int64_t BuffIconClass::Now() const { return Client != nullptr ? int64_t(Client->Get_Client_Time()) : 0; }
+uint32_t BuffIconClass::Now() const { return Client != nullptr ? Client->Get_Client_Time() : 0; }
 
-bool BuffIconClass::Is_Expired() const { return RemovalTime == 0 || RemovalTime < Now(); }
+bool BuffIconClass::Is_Expired() const { return RemovalTime == 0 || Client_Time_Until(RemovalTime, Now()) < 0; }
 
 int32_t BuffIconClass::Duration_To_Int32(int64_t time) {
   if (time > INT_MAX) {
@@ -56,8 +57,8 @@ void BuffIconClass::Set_Object_State(float state) {
 
 void BuffIconClass::Update() {
   const float dt = float(QF3D::Get_Frame_Time()) * 0.001f;
-  const int64_t now = Now();
-  const int64_t remaining = (RemovalTime != 0 && RemovalTime >= now) ? RemovalTime - now : 0;
+  const int32_t until = Client_Time_Until(RemovalTime, Now());
+  const int64_t remaining = (RemovalTime != 0 && until >= 0) ? until : 0;
   if (FadeTime > Phase) {
     Phase += dt;
     // A fade that lands exactly on its end is over as well, so it cannot come back once the pulse

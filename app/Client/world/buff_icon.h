@@ -47,7 +47,7 @@ class BuffIconClass : public UVScrollButtonClass {
 
  private:
   void Set_Object_State(float state);
-  int64_t Now() const;
+  uint32_t Now() const;
 
   const void* BuffInfo;
   int64_t RemovalTime;

@@ -174,7 +174,7 @@ float Hull_Damage(ClientObjectClass& object) {
     // A shield that has no value yet counts as full.
     auto* shield = Find_Valid_Delta<DeltaInterpolatorClass>(tree, "ShieldPercent");
     if (shield == nullptr) return 0.0f;
-    float value = shield->Get_Value(client != nullptr ? client->Get_Client_Time() : 0);
+    float value = shield->Get_Value_At(client != nullptr ? client->Get_Client_Time() : 0);
     return 1.0f - std::clamp(value, 0.0f, 1.0f);
   }
   FloatLeaf* hull = Find_Valid_Delta<FloatLeaf>(tree, "HullPoints");

@@ -141,8 +141,18 @@ float DeltaInterpolatorClass::Get_Value(int64_t time) {
   return v;
 }
 
+float DeltaInterpolatorClass::Get_Value_At(uint32_t now) {
+  return Get_Value(Widened_Now(now));
+}
+
+// `now` widened to 64 bits on the side of the end time: the two differ by their 32-bit difference.
+int64_t DeltaInterpolatorClass::Widened_Now(uint32_t now) const {
+  const int64_t end = EndTime.Get_Time();
+  return end - Client_Time_Until(end, now);
+}
+
 float DeltaInterpolatorClass::Get_Current_Value() {
-  const int64_t now = static_cast<int64_t>(Get_Program_Time_Ms());
+  const int64_t now = Widened_Now(Get_Program_Time_Ms());
   if (LastTime > now) G_Assert_Failed("time >= LastTime", TESS_SOURCE_NAME, __LINE__);
   if (Finished || now == LastTime) return CurrentValue;
   return Get_Value(now);

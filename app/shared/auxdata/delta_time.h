@@ -12,6 +12,14 @@
 // A 64-bit time or span as 32 bits: above INT_MAX reported and clamped, below INT_MIN clamped.
 int32_t Duration_To_Int32(int64_t value);
 
+// How far a moment lies after `now` on the client's 32-bit program clock: the signed 32-bit difference
+// of their low 32 bits. A moment kept in 64 bits (a server time less the clock correction) and the
+// clock's reading agree in their low 32 bits even where the clock has wrapped and the widened values
+// would lie 2^32 apart, so every comparison with "now" goes through this difference.
+inline int32_t Client_Time_Until(int64_t time, uint32_t now) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(time)) - now);
+}
+
 class DeltaTimeClass : public DeltaClass {
  public:
   explicit DeltaTimeClass(const char* name, int64_t initial = 0);
@@ -41,6 +49,9 @@ class DeltaInterpolatorClass : public DeltaContainerClass {
   void Encode_KV(KVEncoderBase& encoder) override;
   // The value at a moment of the program clock.
   float Get_Value(int64_t time);
+  // The value at the client's 32-bit time `now`, taken against the end time by their signed 32-bit
+  // difference (right across the clock's wrap).
+  float Get_Value_At(uint32_t now);
   // The value now (cached within a millisecond and after the end).
   float Get_Current_Value();
 
@@ -51,6 +62,8 @@ class DeltaInterpolatorClass : public DeltaContainerClass {
   DeltaTemplateClass<float> StartValue;
 
  private:
+  int64_t Widened_Now(uint32_t now) const;
+
   int64_t LastTime = 0;
   float CurrentValue = 0.0f;
   bool Finished = false;

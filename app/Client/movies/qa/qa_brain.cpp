@@ -15,7 +15,8 @@ namespace {
 
 int32_t g_brains_created = 0;
 
-bool Earlier(const BrainActionClass* a, const BrainActionClass* b) { return a->DueTime > b->DueTime; }
+// Due times are compared by their signed 32-bit difference, which holds across the clock's wrap.
+bool Earlier(const BrainActionClass* a, const BrainActionClass* b) { return int32_t(a->DueTime - b->DueTime) > 0; }
 
 // A random object that passes the test, in object list order; null id 0 when none.
 template <typename Test>
@@ -212,7 +213,7 @@ bool BrainClass::Run() {
   const uint32_t now = Host->Now_Ms();
   // Each action runs at most once a call: its new due time is after now.
   size_t budget = Queue.size();
-  while (!Queue.empty() && budget-- > 0 && Queue.front()->DueTime < now) {
+  while (!Queue.empty() && budget-- > 0 && int32_t(Queue.front()->DueTime - now) < 0) {
     BrainActionClass* action = Pop();
     if (action->Execute(this)) Push(action);
     else delete action;

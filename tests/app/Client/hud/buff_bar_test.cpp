@@ -25,7 +25,7 @@ class FakeBuffLink : public BuffBarLink {
     for (BuffElement& e : *Elements) e.Changed = false;
     return true;
   }
-  int64_t Get_Client_Time() override { return *Now; }
+  uint32_t Get_Client_Time() override { return static_cast<uint32_t>(*Now); }
   void Play_Sound(const char* name) override { Sounds->push_back(name); }
   RenderObjClass* Create_Icon(const char* model) override {
     return QF3DAssetManager::Get_Instance()->Create_Render_Obj(model);
@@ -169,6 +169,23 @@ TEST_F(BuffBar, ABuffTheTableDoesNotHoldOrThatHasEndedShowsNothing) {
   EXPECT_TRUE(Reports.Has("!buffinfo"));
   EXPECT_TRUE(Reports.Has("buffremovaltime < now"));
   EXPECT_TRUE(Sounds.empty());
+}
+
+// The client's 32-bit clock wraps during the buff: the icon shows and goes at its time, whether its
+// removal time is kept past 2^32 or in the clock's own 32 bits.
+TEST_F(BuffBar, AnIconLastsItsTimeAcrossTheWrapOfTheClientsClock) {
+  for (const int64_t removal : {(1LL << 32) + 2000, 2000LL}) {
+    SCOPED_TRACE(removal);
+    Now = (1LL << 32) - 2001;
+    Set(0, "Shielded", removal);
+    Frame(1);
+    ASSERT_EQ(Name(0), "Shielded");
+    Frame(3000);  // past the wrap, a second before the end
+    EXPECT_EQ(Name(0), "Shielded");
+    Frame(1000);
+    EXPECT_EQ(Bar->Peek_Slot(0), nullptr);
+  }
+  EXPECT_FALSE(Reports.Has("buffremovaltime < now"));
 }
 
 TEST(BuffIcon, BlinksInItsLastThirtySeconds) {

@@ -55,7 +55,7 @@ class PictureBuffLink : public BuffBarLink {
     elements[3] = BuffElement{true, "Slowed", 500000};
     return true;
   }
-  int64_t Get_Client_Time() override { return 1000; }
+  uint32_t Get_Client_Time() override { return 1000; }
   void Play_Sound(const char*) override {}
   RenderObjClass* Create_Icon(const char* model) override { return QF3DAssetManager::Get_Instance()->Create_Render_Obj(model); }
   bool Is_Tool_Tip_Shown() override { return false; }

@@ -25,6 +25,7 @@
 #include "Qflib/ini.h"
 #include "app/Packets/pkcommand.h"
 #include "app/Packets/pklifecycle.h"
+#include "app/dbgmgr/program_clock.h"
 #include "app/shared/physics/px.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/report_capture.h"
@@ -366,7 +367,7 @@ TEST_F(SessionTest, FrameTakesTheProgramClockAndFlipsParity) {
   const uint32_t parity = session.Get_Frame_Parity();
   plat::Advance_Manual_Clock(40);
   session.Update(false);
-  EXPECT_EQ(session.Peek_Current_Time(), plat::timeGetTime());
+  EXPECT_EQ(session.Peek_Current_Time(), Get_Program_Time_Ms());
   EXPECT_EQ(session.Get_Frame_Elapsed_Ms(), 40u);
   EXPECT_NE(session.Get_Frame_Parity(), parity);
 }

@@ -211,6 +211,33 @@ TEST(DeltaInterpolator, RampsBetweenStartValueAndEnd) {
   EXPECT_EQ(idle.Get_Child(2), &idle.StartValue);
 }
 
+// The client's clock is 32 bits: a moment kept in 64 bits (server time less the correction) is
+// compared with it by the signed 32-bit difference, also where one of them has wrapped.
+TEST(DeltaInterpolator, AClientTimeIsTakenAgainstTheEndAcrossTheClocksWrap) {
+  const struct {
+    const char* Case;
+    int64_t End;
+    uint32_t Now;
+    float Value;  // rising at 0.0001 per ms from 0
+    int32_t Until;
+  } cases[] = {
+      {"plain", 11000, 10500u, 0.95f, 500},
+      {"end past the wrap, now before it", (1LL << 32) + 500, 0xFFFFFE0Cu, 0.9f, 1000},
+      {"the clock wrapped, end kept in 32 bits", 500, 0xFFFFFE0Cu, 0.9f, 1000},
+      {"now past 2^31, end negative", INT32_MIN + 1000LL, 0x800001F4u, 0.95f, 500},
+      {"end past the wrap reached", (1LL << 32) + 500, 600u, 1.0f, -100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    EXPECT_EQ(Client_Time_Until(c.End, c.Now), c.Until);
+    DeltaInterpolatorClass shield("Shield");
+    shield.EndTime.Set_Time(c.End);
+    shield.ChangePerTick.Value = 0.0001f;
+    EXPECT_NEAR(shield.Get_Value_At(c.Now), c.Value, 1e-5f);
+    EXPECT_EQ(shield.Is_Finished(), c.Until <= 0);
+  }
+}
+
 TEST(DeltaInterpolator, DescribesEndTimeRateAndCurrentValue) {
   DeltaInterpolatorClass energy("EnergyPercent");
   KVList list;
