@@ -505,12 +505,12 @@ TEST_F(SlashCommands, DebugKeysNeedTheDebugModeAndSendTheirRequests) {
 
   EXPECT_TRUE(Press('N', c));
   EXPECT_EQ(Client->Get_Debug_Display_Mode(), 2);
-  EXPECT_TRUE(Client->SampleDisplay);
+  EXPECT_TRUE(Client->FrameRateDisplay);
   EXPECT_STREQ(Client->Get_Sound_Sample_Name(0), "NONE");
   EXPECT_STREQ(Client->Get_Sound_Sample_Name(31), "NONE");
   EXPECT_TRUE(Press('N', c));
   EXPECT_EQ(Client->Get_Debug_Display_Mode(), 0);
-  EXPECT_FALSE(Client->SampleDisplay);
+  EXPECT_FALSE(Client->FrameRateDisplay);
 
   // Ctrl+Alt+W writes the lights' height into "settings.ini".
   TempFolder folder;
