@@ -434,6 +434,13 @@ TEST_F(SlashCommands, CampDebugGateAndFallThrough) {
   EXPECT_TRUE(Run("/latency set send = 40"));
   EXPECT_EQ(Link->SendLatency, 40u);
   EXPECT_FALSE(Run("/latency set send = x"));
+  // The steering predictions' interval, which the motion code reads.
+  const uint32_t round_trip = Last_Round_Trip_Time;
+  EXPECT_TRUE(Run("/latency set waggle = 400"));
+  EXPECT_EQ(Lines(), Strings{"ok"});
+  EXPECT_EQ(Last_Round_Trip_Time, 400u);
+  EXPECT_FALSE(Run("/latency set waggle = x"));
+  Last_Round_Trip_Time = round_trip;
   EXPECT_TRUE(Run("/verb"));
   EXPECT_EQ(Lines(), Strings{"OUTDATED MESSAGE TYPE: You don't have anyone targeted."});
   EXPECT_TRUE(Run("/fps"));
