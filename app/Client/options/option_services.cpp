@@ -28,8 +28,11 @@ class SessionOptionServices : public OptionServices {
     OptionsClass* options = OptionsClass::Get_Instance();
     return options != nullptr && options->Save();
   }
+  // The session's main view keeps and applies the graphics options (the display's gamma, the texture
+  // detail, the budgets, the Doppler switch), also while another view, a starbase's, is the one shown:
+  // what the player accepted there is in force at once, not lost until the session ends.
   void Reapply_Graphics() override {
-    if (auto* view = dynamic_cast<MainView*>(Client->Peek_Current_View())) {
+    if (auto* view = dynamic_cast<MainView*>(Client->Peek_Main_View())) {
       view->Read_Graphics_Options();
       view->Apply_Graphics_Options();
     }

@@ -116,8 +116,9 @@ class ClientSettingsClass {
   int TextureReduction = 0;
 
   // ---- switches ----
-  bool SampleDisplay = false;    // the debug display of the sound samples is on
-  bool FrameRateDisplay = false; // "/fps": the main view reports the frame rate
+  // The statistics switch: "/fps" and the sound-sample key (Ctrl+N) turn it on and off with the debug
+  // display mode; the main view draws its statistics overlays only while it is on.
+  bool FrameRateDisplay = false;
   bool SpareSwitch = true;       // kept for the settings' layout; nothing reads it
   float LightsGlobalZ = 2.0f;    // written as "GlobalZ" of "Lights" with the debug settings
   bool BridgeMode = true;        // first person shows the bridge

@@ -449,9 +449,10 @@ bool SpaceClientClass::Debug_Keys(const InputEvent& event) {
         return true;
       }
       if (m != C) return false;
-      // The sound-sample display (debug display mode 2).
+      // The sound-sample display (debug display mode 2), with the statistics switch that the main view
+      // draws its overlays by.
       DebugDisplayMode = DebugDisplayMode == 2 ? 0 : 2;
-      SampleDisplay = DebugDisplayMode == 2;
+      FrameRateDisplay = DebugDisplayMode == 2;
       Draw_Sound_Samples(true);
       return true;
     case 'O':

@@ -571,6 +571,13 @@ bool SpaceClientClass::Latency_Command(const char* text) {
     Add_Chat_Message(17, "ok");
     return true;
   }
+  // The interval the steering predictions of the player's ship span, until the next time exchange
+  // measures the round trip again.
+  if (std::sscanf(text, "/latency set waggle = %u%c", &value, &tail) == 1) {
+    Last_Round_Trip_Time = value;
+    Add_Chat_Message(17, "ok");
+    return true;
+  }
   return false;
 }
 

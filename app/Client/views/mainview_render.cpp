@@ -349,8 +349,8 @@ void MainView::Render_Overlay(bool over_world) {
   if (auto* ui = dynamic_cast<InterfaceSceneClass*>(Get_Interface_Scene()); ui != nullptr && Get_Interface_Camera() != nullptr)
     ui->Render_With_PIP(Get_Interface_Camera());
   if (Get_Top_Scene() != nullptr && Get_Top_Camera() != nullptr) QF3D::Render(Get_Top_Scene(), Get_Top_Camera(), false, false);
-  // 3. The statistics overlays while the session shows statistics (a display mode other than 0); the
-  //    overlay text starts the next frame empty either way.
-  const bool statistics_on = Client != nullptr && Client->Get_Debug_Display_Mode() != 0;
+  // 3. The statistics overlays while the session's statistics switch is on; the overlay text starts the
+  //    next frame empty either way.
+  const bool statistics_on = Client != nullptr && Client->FrameRateDisplay;
   Main_View_Draw_Statistics(Client, statistics_on, Profile, {Settings.PolyBudget, Settings.LandBudget, Settings.LandLOD});
 }

@@ -248,10 +248,10 @@ TEST_F(RadarSessionRun, ShipsAheadAreLitAndCoverPixelsAtTheDistancesTheRadarShow
   // red above the chat window, in the session's debug font.
   ASSERT_NE(client->Peek_Debug_Font(), nullptr);
   ASSERT_NE(client->Peek_Debug_Font()->Peek_Texture(), nullptr) << "the debug font \"font_med10.tga\" loaded";
-  client->Set_Debug_Display_Mode(1);
+  ASSERT_TRUE(client->Handle_Command("/fps"));
   Simulate_Ms(100);  // frames drawn in the statistics mode (the shot settles the font's texture)
   const png::Image statistics = Screen_Shot("statistics");
-  client->Set_Debug_Display_Mode(0);
+  ASSERT_TRUE(client->Handle_Command("/fps"));
   int red = 0;
   for (int py = statistics.Height / 4; py < statistics.Height * 2 / 3; ++py)
     for (int px = 0; px < statistics.Width / 2; ++px) {

@@ -35,6 +35,7 @@
 #include "engine/device/draw2d.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/font3d.h"
+#include "engine/device/textureloader.h"
 #include "engine/mesh/dx8renderer.h"
 #include "engine/models/predlod.h"
 #include "platform/window/window.h"
@@ -141,9 +142,12 @@ ScriptedMovieViewClass::ScriptedMovieViewClass(void* owner, const char* script_f
   // The interface objects of the view.
   UIViewClass::Init();
   Screen_Fade_Init();
-  // Textures load in the foreground while the movie lives, so that none shows late.
+  // Textures load in the foreground while the movie lives, so that none shows late, and one the movie
+  // shows again after a while is still there.
   SavedBackgroundLoading = QF3D::Is_Background_Texture_Loading_Enabled();
   QF3D::Enable_Background_Texture_Loading(false);
+  SavedTextureIdleAge = TextureLoader::Get_Inactivity_Override();
+  TextureLoader::Set_Inactivity_Override(TEXTURE_IDLE_AGE_MS);
   Load_Script(script_file);
   if (Movie.Get_Pad_Time() > 0) {
     Screen_Fade_Set_Color(0.0f, 0.0f, 0.0f, 0.0f);
@@ -212,6 +216,7 @@ ScriptedMovieViewClass::~ScriptedMovieViewClass() {
   DX8MeshRenderer::Invalidate();
   DX8Wrapper::Resource_Manager_Discard_Bytes(0);
   QF3D::Enable_Background_Texture_Loading(SavedBackgroundLoading);
+  TextureLoader::Set_Inactivity_Override(SavedTextureIdleAge);
 }
 
 void ScriptedMovieViewClass::Release_Scenes() {

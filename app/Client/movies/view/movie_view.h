@@ -55,6 +55,8 @@ class ScriptedMovieViewClass : public SessionMovieView,
  public:
   static constexpr unsigned VIEW_MODE = 6;
   static constexpr float LOD_BUDGET = 50000.0f;
+  // How long a texture may lie unused before the texture loader's sweep drops it, while the view lives.
+  static constexpr uint32_t TEXTURE_IDLE_AGE_MS = 300000;
   // Windows key codes the view answers.
   static constexpr uint16_t KEY_ESCAPE = 27, KEY_SPACE = 32, KEY_PAGE_DOWN = 34, KEY_NUMPAD_PLUS = 107;
 
@@ -205,5 +207,6 @@ class ScriptedMovieViewClass : public SessionMovieView,
   bool PadFadeStarted = false;
   bool SoundtrackStarted = false;
   bool SavedBackgroundLoading = true;
+  uint32_t SavedTextureIdleAge = 0;
   KeyReceiver* Keys = nullptr;
 };

@@ -88,7 +88,6 @@ TEST(ClientSettings, RegistryValuesAreClampedAndMissingOnesTakeDefaults) {
 TEST(ClientSettings, StartsWithItsSwitchesAndNoCameraModes) {
   SettingsRegistry registry("");
   ClientSettingsClass settings;
-  EXPECT_FALSE(settings.SampleDisplay);
   EXPECT_FALSE(settings.FrameRateDisplay);
   EXPECT_TRUE(settings.SpareSwitch);
   EXPECT_EQ(settings.LightsGlobalZ, 2.0f);

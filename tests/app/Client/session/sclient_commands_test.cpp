@@ -434,6 +434,13 @@ TEST_F(SlashCommands, CampDebugGateAndFallThrough) {
   EXPECT_TRUE(Run("/latency set send = 40"));
   EXPECT_EQ(Link->SendLatency, 40u);
   EXPECT_FALSE(Run("/latency set send = x"));
+  // The steering predictions' interval, which the motion code reads.
+  const uint32_t round_trip = Last_Round_Trip_Time;
+  EXPECT_TRUE(Run("/latency set waggle = 400"));
+  EXPECT_EQ(Lines(), Strings{"ok"});
+  EXPECT_EQ(Last_Round_Trip_Time, 400u);
+  EXPECT_FALSE(Run("/latency set waggle = x"));
+  Last_Round_Trip_Time = round_trip;
   EXPECT_TRUE(Run("/verb"));
   EXPECT_EQ(Lines(), Strings{"OUTDATED MESSAGE TYPE: You don't have anyone targeted."});
   EXPECT_TRUE(Run("/fps"));
@@ -505,12 +512,12 @@ TEST_F(SlashCommands, DebugKeysNeedTheDebugModeAndSendTheirRequests) {
 
   EXPECT_TRUE(Press('N', c));
   EXPECT_EQ(Client->Get_Debug_Display_Mode(), 2);
-  EXPECT_TRUE(Client->SampleDisplay);
+  EXPECT_TRUE(Client->FrameRateDisplay);
   EXPECT_STREQ(Client->Get_Sound_Sample_Name(0), "NONE");
   EXPECT_STREQ(Client->Get_Sound_Sample_Name(31), "NONE");
   EXPECT_TRUE(Press('N', c));
   EXPECT_EQ(Client->Get_Debug_Display_Mode(), 0);
-  EXPECT_FALSE(Client->SampleDisplay);
+  EXPECT_FALSE(Client->FrameRateDisplay);
 
   // Ctrl+Alt+W writes the lights' height into "settings.ini".
   TempFolder folder;
