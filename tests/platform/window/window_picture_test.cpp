@@ -187,8 +187,8 @@ TEST_F(FullScreenPictureTest, TheFrameIsFittedToTheDisplayAndTheMouseIsGivenInIt
   const HWND window = plat::window::Create_Main_Window(config, &Ignore_Window_Messages);
   ASSERT_NE(window, nullptr);
   SDL_Window* sdl = windowpicture::Sdl_Window(window);
-  SDL_Rect display{};
-  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  SDL_DisplayMode display{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &display), 0);
   if (display.w == 800 && display.h == 600) GTEST_SKIP() << "the display's own mode is the device's";
   D3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(D3d, nullptr);
@@ -213,7 +213,7 @@ TEST_F(FullScreenPictureTest, TheFrameIsFittedToTheDisplayAndTheMouseIsGivenInIt
   EXPECT_EQ(client.right, 800);
   EXPECT_EQ(client.bottom, 600);
   const std::vector<uint32_t> shown = windowpicture::Shown(sdl);
-  ASSERT_EQ(shown.size(), size_t(display.w) * size_t(display.h)) << "the window covers the display";
+  ASSERT_EQ(shown.size(), size_t(display.w) * size_t(display.h)) << "the window covers the display in its own mode";
   const RECT place = plat::d3d8::Fitted_Picture(display.w, display.h, 800, 600);
   // Where the window shows the frame's pixel (x, y): the middle of its spread.
   auto window_x = [&](int x) { return int(place.left + (2 * x + 1) * (place.right - place.left) / 1600); };
