@@ -204,7 +204,10 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   }
   if (Aniso) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &MaxAniso);
   if (SDL_GetWindowGammaRamp(Win, SavedGamma[0], SavedGamma[1], SavedGamma[2]) == 0) GammaSaved = true;
-  if (!pp.Windowed && !OwnWindow) Enter_Full_Screen(pp);
+  if (!pp.Windowed && !OwnWindow)
+    Enter_Full_Screen();
+  else if (!OwnWindow && (SDL_GetWindowFlags(Win) & SDL_WINDOW_FULLSCREEN) != 0)
+    SDL_SetWindowFullscreen(Win, 0);  // a windowed device's window is as large as its picture, as after a reset
   glGenSamplers(8, Samplers);
   std::memset(SamplerState, 0xFF, sizeof(SamplerState));
   glGenFramebuffers(1, &ReadFbo);
@@ -221,19 +224,30 @@ bool GLBackend::Create(HWND window, const D3DPRESENT_PARAMETERS& pp) {
   return true;
 }
 
-void GLBackend::Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp) {
-  // The display mode of the back buffer's size (the window layer's window keeps its own format).
-  SDL_DisplayMode mode{};
-  mode.w = int(pp.BackBufferWidth);
-  mode.h = int(pp.BackBufferHeight);
-  mode.refresh_rate = int(pp.FullScreen_RefreshRateInHz);
-  mode.format = pp.BackBufferFormat == D3DFMT_R5G6B5 ? SDL_PIXELFORMAT_RGB565
-                : pp.BackBufferFormat == D3DFMT_X1R5G5B5 ? SDL_PIXELFORMAT_RGB555
-                                                         : SDL_PIXELFORMAT_RGB888;
-  SDL_DisplayMode closest{};
-  if (SDL_GetClosestDisplayMode(0, &mode, &closest)) SDL_SetWindowDisplayMode(Win, &closest);
-  if (SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN) != 0)
+void GLBackend::Enter_Full_Screen() {
+  // The display keeps its own mode: one of the back buffer's size may not exist (a display with only
+  // its desktop's mode), and a window that no window manager places stays where and as large as the
+  // desktop had it while SDL reports the mode's size. The window is brought over the whole display
+  // before it goes full screen, so that it is as large as SDL says, and the present fits the back
+  // buffer to it.
+  const Uint32 flags = SDL_GetWindowFlags(Win);
+  if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) return;
+  if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(Win, 0);
+  const int display = SDL_GetWindowDisplayIndex(Win);
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+    SDL_SetWindowPosition(Win, bounds.x, bounds.y);
+    SDL_SetWindowSize(Win, bounds.w, bounds.h);
+  }
+  if (SDL_SetWindowFullscreen(Win, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     DEBUG_WARN("3D device", ": full screen refused: %s", SDL_GetError());
+}
+
+bool GLBackend::Fitted_Size(int& width, int& height) const {
+  if (OwnWindow || D.PP.Windowed) return false;
+  width = int(D.PP.BackBufferWidth);
+  height = int(D.PP.BackBufferHeight);
+  return true;
 }
 
 bool GLBackend::Reset(const D3DPRESENT_PARAMETERS& pp) {
@@ -243,7 +257,7 @@ bool GLBackend::Reset(const D3DPRESENT_PARAMETERS& pp) {
   else if (pp.Windowed)
     SDL_SetWindowFullscreen(Win, 0);
   else
-    Enter_Full_Screen(pp);
+    Enter_Full_Screen();
   HaveFront = false;
   FrontIn = nullptr;
   BoundFbo = ~0u;
@@ -306,6 +320,28 @@ bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width
   }
   for (uint32_t& p : argb) p |= 0xFF000000u;
   return read;
+}
+
+RECT Fitted_Picture(int width, int height, int picture_width, int picture_height) {
+  RECT place{0, 0, LONG(std::max(width, 0)), LONG(std::max(height, 0))};
+  if (width <= 0 || height <= 0 || picture_width <= 0 || picture_height <= 0) return place;
+  int64_t w = width, h = height;
+  // The side that limits the picture is filled; the other keeps the picture's shape, to the nearest pixel.
+  if (int64_t(width) * picture_height <= int64_t(height) * picture_width)
+    h = (int64_t(width) * picture_height * 2 + picture_width) / (int64_t(picture_width) * 2);
+  else
+    w = (int64_t(height) * picture_width * 2 + picture_height) / (int64_t(picture_height) * 2);
+  place.left = LONG((width - w) / 2);
+  place.top = LONG((height - h) / 2);
+  place.right = LONG(place.left + w);
+  place.bottom = LONG(place.top + h);
+  return place;
+}
+
+bool Fitted_Picture_Size(HWND window, int& width, int& height) {
+  width = height = 0;
+  gl::GLBackend* device = Device_On_Window(window);
+  return device != nullptr && device->Fitted_Size(width, height);
 }
 
 bool Show_Presented_Picture(HWND window) {

@@ -98,13 +98,16 @@ class GLBackend final : public Backend {
   // Puts the last presented frame into the window again and shows it (plat::d3d8::Show_Presented_Picture);
   // false when there is none or the window is not shown.
   bool Show_Kept_Frame();
+  // The back buffer's size when the device fits its picture to the window (full screen on the
+  // display's own mode; plat::d3d8::Fitted_Picture_Size); false when the picture fills the window.
+  bool Fitted_Size(int& width, int& height) const;
 
  private:
-  void Enter_Full_Screen(const D3DPRESENT_PARAMETERS& pp);
+  void Enter_Full_Screen();
   // The window is shown (neither hidden nor minimised): a present reaches it.
   bool Window_Shown() const;
   // Copies w by h pixels of the framebuffer bound for reading into the window's drawable, turned upright
-  // and brought to its size.
+  // and brought to its size: stretched over it in a window, fitted to it in full screen (black around).
   void Blit_To_Window(UINT w, UINT h);
   void Current() {
     if (Ctx && SDL_GL_GetCurrentContext() != Ctx) SDL_GL_MakeCurrent(Win, Ctx);

@@ -1,6 +1,7 @@
 // The OpenGL backend's clears, presentation, front and back buffer read-backs and gamma.
 
 #include "platform/d3d8/gl_backend.h"
+#include "platform/d3d8/presented_picture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -151,8 +152,23 @@ void GLBackend::Blit_To_Window(UINT w, UINT h) {
   SDL_GL_GetDrawableSize(Win, &dw, &dh);
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                    UINT(dw) == w && UINT(dh) == h ? GL_NEAREST : GL_LINEAR);
+  int fw = 0, fh = 0;
+  const RECT place = Fitted_Size(fw, fh) ? Fitted_Picture(dw, dh, int(w), int(h)) : RECT{0, 0, LONG(dw), LONG(dh)};
+  if (place.left > 0 || place.top > 0 || place.right < dw || place.bottom < dh) {
+    // Black around the picture; the device's own mask and clear colour stay as they were.
+    GLboolean mask[4];
+    GLfloat colour[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+  }
+  const bool same_size = place.right - place.left == LONG(w) && place.bottom - place.top == LONG(h);
+  glBlitFramebuffer(0, 0, GLint(w), GLint(h), GLint(place.left), GLint(dh - place.top), GLint(place.right),
+                    GLint(dh - place.bottom), GL_COLOR_BUFFER_BIT, same_size ? GL_NEAREST : GL_LINEAR);
 }
 
 bool GLBackend::Show_Kept_Frame() {

@@ -26,4 +26,20 @@ bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width
 // context current before the call is current after it. Main thread.
 bool Show_Presented_Picture(HWND window);
 
+// Full screen keeps the display in its own mode, whatever modes it offers, and shows the device's back
+// buffer fitted to the window that covers it: as large as it goes without a change of shape, centred,
+// black around it. The window layer gives the program the picture's pixels for the mouse and its size
+// for the client area, so that what the program draws and where it reads the mouse agree with the window
+// it really has.
+
+// Where a picture of picture_width by picture_height lies in an area of width by height when fitted to
+// it (left, top, right, bottom, in the area's units); the whole area for a picture of its size or of no
+// size.
+RECT Fitted_Picture(int width, int height, int picture_width, int picture_height);
+
+// The size of the picture that an OpenGL device on the window shows fitted to it (a full-screen device:
+// its back buffer); false when no device on that window fits its picture (a windowed one fills the
+// window). Main thread.
+bool Fitted_Picture_Size(HWND window, int& width, int& height);
+
 }  // namespace plat::d3d8

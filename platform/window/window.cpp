@@ -92,6 +92,46 @@ POINT Cursor_Screen() {
   return POINT{S().Cursor.x + o.x, S().Cursor.y + o.y};
 }
 
+// The picture a full-screen device fits to the main window: where it lies in the window (the window's
+// pixels) and its own size, in which the program's client area, its mouse positions and its cursor are
+// given. Without one, the client area is the window itself.
+struct FittedPicture {
+  bool On = false;
+  RECT Place{};
+  int Width = 0;
+  int Height = 0;
+};
+
+FittedPicture Fitted() {
+  WindowState& s = S();
+  FittedPicture f;
+  if (s.Window == nullptr || !plat::d3d8::Fitted_Picture_Size(s.Handle, f.Width, f.Height)) return f;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(s.Window, &width, &height);
+  f.Place = plat::d3d8::Fitted_Picture(width, height, f.Width, f.Height);
+  f.On = f.Place.right > f.Place.left && f.Place.bottom > f.Place.top;
+  return f;
+}
+
+int64_t Floor_Div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+// A position in the main window's pixels as a position in the client area (outside the picture it lies
+// outside the client area too).
+POINT Client_From_Window(int x, int y) {
+  const FittedPicture f = Fitted();
+  if (!f.On) return POINT{x, y};
+  return POINT{LONG(Floor_Div(int64_t(x - f.Place.left) * f.Width, f.Place.right - f.Place.left)),
+               LONG(Floor_Div(int64_t(y - f.Place.top) * f.Height, f.Place.bottom - f.Place.top))};
+}
+
+// A client position in the main window's pixels: the middle of where the client pixel is shown.
+POINT Window_From_Client(POINT p) {
+  const FittedPicture f = Fitted();
+  if (!f.On) return p;
+  return POINT{LONG(f.Place.left + Floor_Div((2 * int64_t(p.x) + 1) * (f.Place.right - f.Place.left), 2 * int64_t(f.Width))),
+               LONG(f.Place.top + Floor_Div((2 * int64_t(p.y) + 1) * (f.Place.bottom - f.Place.top), 2 * int64_t(f.Height)))};
+}
+
 // Keys, characters and the mouse: what the user gives to the window.
 bool Is_Input(UINT message) {
   return (message >= WM_KEYDOWN && message <= WM_SYSCHAR) || (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) ||
@@ -267,10 +307,16 @@ void Translate_Event(const SDL_Event& e) {
       Queue_Key(k.Vk, down, down && e.key.repeat != 0, k.Extended);
       return;
     }
-    case SDL_MOUSEMOTION:
-      s.Cursor = POINT{e.motion.x, e.motion.y};
-      Append(s.Handle, WM_MOUSEMOVE, Mouse_Key_Flags(), MAKELPARAM(e.motion.x, e.motion.y));
+    case SDL_MOUSEMOTION: {
+      // The program gets client positions; a box that owns the input is drawn in the pixels of the
+      // window it is in and gets those.
+      const POINT client = Client_From_Window(e.motion.x, e.motion.y);
+      const bool box = s.BoxDepth > 0;
+      s.Cursor = client;
+      Append(s.Handle, WM_MOUSEMOVE, Mouse_Key_Flags(),
+             box ? MAKELPARAM(e.motion.x, e.motion.y) : MAKELPARAM(client.x, client.y));
       return;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const int button = e.button.button == SDL_BUTTON_LEFT    ? 1
@@ -278,7 +324,13 @@ void Translate_Event(const SDL_Event& e) {
                          : e.button.button == SDL_BUTTON_MIDDLE ? 3
                                                                  : 0;
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      Queue_Button(button, down, e.button.x, e.button.y, down && e.button.clicks == 2);
+      const POINT client = Client_From_Window(e.button.x, e.button.y);
+      if (s.BoxDepth > 0) {
+        Queue_Button(button, down, e.button.x, e.button.y, down && e.button.clicks == 2);
+        s.Cursor = client;
+      } else {
+        Queue_Button(button, down, client.x, client.y, down && e.button.clicks == 2);
+      }
       return;
     }
     case SDL_MOUSEWHEEL: {
@@ -509,7 +561,10 @@ BOOL SetCursorPos(int x, int y) {
   WindowState& s = S();
   const POINT o = Window_Origin();
   s.Cursor = POINT{x - o.x, y - o.y};
-  if (s.Window != nullptr && s.Foreground) SDL_WarpMouseInWindow(s.Window, s.Cursor.x, s.Cursor.y);
+  if (s.Window != nullptr && s.Foreground) {
+    const POINT at = Window_From_Client(s.Cursor);
+    SDL_WarpMouseInWindow(s.Window, at.x, at.y);
+  }
   return TRUE;
 }
 
@@ -535,8 +590,9 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
   *rect = RECT{0, 0, 0, 0};
   if (hwnd == nullptr || hwnd != s.Handle) return FALSE;
   if (!s.Minimised) {
-    rect->right = s.ClientWidth;
-    rect->bottom = s.ClientHeight;
+    const FittedPicture f = Fitted();
+    rect->right = f.On ? f.Width : s.ClientWidth;
+    rect->bottom = f.On ? f.Height : s.ClientHeight;
   }
   return TRUE;
 }
@@ -951,14 +1007,20 @@ HWND Create_Main_Window(const WindowConfig& config, WNDPROC procedure) {
     s.SdlVideo = true;
   }
   Uint32 flags = SDL_WINDOW_OPENGL | (config.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-  if (!config.Windowed) flags |= SDL_WINDOW_FULLSCREEN;
+  // Full screen covers the display in its own mode, whatever modes it offers (the 3D device fits its
+  // picture to it). The window is made as large as the display and over it, as SDL reports it, also
+  // where no window manager would place it.
+  SDL_Rect place{int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), config.Width, config.Height};
+  if (!config.Windowed) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) place = bounds;
+  }
   const char* title = config.Title != nullptr ? config.Title : "";
-  SDL_Window* w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.Width,
-                                   config.Height, flags);
+  SDL_Window* w = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags);
   if (w == nullptr) {
     DEBUG_WARN("window", "window without OpenGL (%s)", SDL_GetError());
-    w = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.Width, config.Height,
-                         flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
+    w = SDL_CreateWindow(title, place.x, place.y, place.w, place.h, flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
   }
   if (w == nullptr) {
     DEBUG_WARN("window", "cannot create the window: %s", SDL_GetError());
@@ -973,12 +1035,11 @@ HWND Create_Main_Window(const WindowConfig& config, WNDPROC procedure) {
   s.Queue.clear();
   s.QuitPending = false;
   s.Closing = false;
-  s.ClientWidth = config.Width;
-  s.ClientHeight = config.Height;
+  SDL_GetWindowSize(w, &s.ClientWidth, &s.ClientHeight);
   s.Minimised = false;
   s.PictureLost = false;
   s.Foreground = (SDL_GetWindowFlags(w) & SDL_WINDOW_INPUT_FOCUS) != 0;
-  s.Cursor = POINT{config.Width / 2, config.Height / 2};
+  s.Cursor = POINT{s.ClientWidth / 2, s.ClientHeight / 2};
   std::memset(s.Keys, 0, sizeof(s.Keys));
   const SDL_Keymod mods = SDL_GetModState();
   if (mods & KMOD_CAPS) s.Keys[VK_CAPITAL] = 0x01;

@@ -2,9 +2,12 @@
 // The program's main window and its Windows-style message queue, on Linux.
 //
 // This header is the whole contract between the program and its window. Nothing here includes SDL.
-// One main window at a time: an SDL window of 800 by 600, full screen or windowed, created with
-// OpenGL so that the 3D device draws into it (its HWND is what plat::d3d8::Window_Handle_From_SDL
-// makes of the SDL window). Window events become Windows messages in one queue on the main thread:
+// One main window at a time: an SDL window of 800 by 600, or full screen, created with OpenGL so that
+// the 3D device draws into it (its HWND is what plat::d3d8::Window_Handle_From_SDL makes of the SDL
+// window). Full screen, the window covers the display in the display's own mode and a full-screen 3D
+// device shows its picture fitted to it (presented_picture.h); the program's client area is then that
+// picture: GetClientRect gives its size, and mouse positions, the cursor and its warping are in its
+// pixels, wherever it lies in the window. Window events become Windows messages in one queue on the main thread:
 //   focus gained / lost     WM_ACTIVATEAPP, wParam 1 / 0
 //   key down / up           WM_KEYDOWN / WM_KEYUP (WM_SYSKEYDOWN / WM_SYSKEYUP while Alt is down
 //                           and for Alt and F10), wParam the virtual-key code, lParam: repeat count
@@ -14,7 +17,8 @@
 //                           navigation codes (not extended) with it off; the separate navigation
 //                           keys, right Ctrl and Alt, keypad Enter and "/" are extended.
 //   mouse move, buttons     WM_MOUSEMOVE, WM_xBUTTONDOWN/UP/DBLCLK: wParam MK_ flags, lParam the
-//                           client position (x low word, y high word, signed)
+//                           client position (x low word, y high word, signed; while a box owns
+//                           the input, the position in the window it is drawn in)
 //   wheel                   WM_MOUSEWHEEL: high word of wParam +120 a step away from the user,
 //                           -120 a step towards; lParam the screen position
 //   close                   WM_DESTROY, then WM_QUIT (GetMessageA returns 0)
@@ -154,7 +158,7 @@ BOOL GetCursorPos(POINT* pt);             // screen pixels
 BOOL SetCursorPos(int x, int y);          // screen pixels; warps the pointer when the window has the focus
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
-BOOL GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, width, height); a minimised window gives 0 by 0
+BOOL GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, width, height); a fitted picture's size; a minimised window gives 0 by 0
 HWND GetForegroundWindow();               // the main window while it has the input focus, else null
 HWND SetCapture(HWND hwnd);               // grabs the pointer for the window; returns the previous capture
 BOOL ReleaseCapture();
@@ -214,7 +218,7 @@ namespace plat::window {
 struct WindowConfig {
   int Width = 800;
   int Height = 600;
-  bool Windowed = false;  // "-W"
+  bool Windowed = false;  // "-W"; full screen, the window is the display's size
   const char* Title = "Tessival";
   bool Hidden = false;    // create without showing (scripted runs)
 };

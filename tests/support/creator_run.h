@@ -154,7 +154,7 @@ class CreatorRun : public ::testing::Test {
   bool Start_App(const char* command_line = "-W") {
     Parse_Command_Line(command_line, "@");
     plat::window::WindowConfig config;
-    config.Windowed = true;
+    config.Windowed = CommandLineClass().Find("-W") != nullptr;  // as the program makes its window
     config.Hidden = !Shown_Window;
     HWND window = plat::window::Create_Main_Window(config, &Pelloran_Window_Procedure);
     if (window == nullptr) {

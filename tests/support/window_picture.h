@@ -2,7 +2,7 @@
 // The main window's picture as the desktop has it, for tests of what a window shows after it was covered:
 // read, and overwritten as a window over it leaves it on a desktop that keeps no copy, through an OpenGL
 // context of the test's own on the window (the program's contexts stay as they are); and the desktop's
-// window events given through SDL's queue, as the desktop's would come.
+// window and mouse events given through SDL's queue, as the desktop's would come.
 
 #include <SDL2/SDL.h>
 
@@ -43,6 +43,26 @@ inline bool Push_Window_Event(SDL_Window* window, SDL_WindowEventID event, int d
   e.window.event = Uint8(event);
   e.window.data1 = data1;
   e.window.data2 = data2;
+  return SDL_PushEvent(&e) == 1;
+}
+
+// A mouse event of the window in SDL's queue at (x, y) in the window's pixels, as the desktop gives it:
+// SDL_MOUSEMOTION, or SDL_MOUSEBUTTONDOWN / SDL_MOUSEBUTTONUP of the left button.
+inline bool Push_Mouse_Event(SDL_Window* window, SDL_EventType type, int x, int y) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = SDL_GetWindowID(window);
+    e.motion.x = x;
+    e.motion.y = y;
+  } else {
+    e.button.windowID = SDL_GetWindowID(window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+  }
   return SDL_PushEvent(&e) == 1;
 }
 

@@ -1,6 +1,7 @@
 // The creator's start-up as the program runs it: every hook slot the program needs is filled, none is
-// reported empty, the window has the style and size of its display mode, and the shut-down takes the
-// client's hooks out again. A profiled frame of the running creator names its scopes.
+// reported empty, the window has the style and size of its display mode (full screen: the display's
+// own, the client area the program's picture), and the shut-down takes the client's hooks out again.
+// A profiled frame of the running creator names its scopes.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/window/window.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/window_picture.h"
 
 namespace {
 
@@ -45,10 +47,16 @@ TEST_F(CreatorRun, StartUpFillsEveryRequiredHookSlotAndGivesTheWindowItsMode) {
 
     HWND window = plat::window::Get_Main_Window();
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), c.Style);
+    // The client area is the program's picture; full screen, the window covers the display in the
+    // display's own mode and shows the picture scaled to it.
     RECT client{};
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, c.Windowed ? 800 : GetSystemMetrics(SM_CXSCREEN));
-    EXPECT_EQ(client.bottom, c.Windowed ? 600 : GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(client.right, 800);
+    EXPECT_EQ(client.bottom, 600);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(windowpicture::Sdl_Window(window), &width, &height);
+    EXPECT_EQ(width, c.Windowed ? 800 : GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(height, c.Windowed ? 600 : GetSystemMetrics(SM_CYSCREEN));
 
     Stop_App();
     EXPECT_NE(Names(Empty_Client_Hook_Slots(false)), std::vector<std::string>{}) << "the shut-down removes them";

@@ -287,6 +287,7 @@ TEST_F(StillFrames, AStillFullScreenShowsItsPictureAgainWhileTheFocusIsAwayAndWh
   SDL_Window* window = nullptr;
   std::vector<uint32_t> before, away, back;
   uint32_t frames_before = 0, frames_away = 0, frames_back = 0;
+  SDL_DisplayMode display{};
   auto cover_then = [&](SDL_WindowEventID event) {
     windowpicture::Cover(window, 0xFF00FF);
     ASSERT_EQ(windowpicture::Shown(window)[0] & 0xFFFFFF, 0xFF00FFu) << "the cover lay in the window";
@@ -296,6 +297,7 @@ TEST_F(StillFrames, AStillFullScreenShowsItsPictureAgainWhileTheFocusIsAwayAndWh
   Front_Stands_Still(s);
   Wait(s, "front: focus away", nullptr, [&] {
     window = windowpicture::Sdl_Window(plat::window::Get_Main_Window());
+    SDL_GetDesktopDisplayMode(0, &display);
     before = windowpicture::Shown(window);
     frames_before = QF3D::Get_Frame_Count();
     plat::window::Post_Focus(false);
@@ -315,7 +317,7 @@ TEST_F(StillFrames, AStillFullScreenShowsItsPictureAgainWhileTheFocusIsAwayAndWh
   Driver.Script = std::move(s);
   ASSERT_TRUE(Run_Creator(""));
   ASSERT_EQ(Driver.TimedOutAt, "");
-  ASSERT_EQ(before.size(), size_t(e2e::CLIENT_WIDTH) * e2e::CLIENT_HEIGHT);
+  ASSERT_EQ(before.size(), size_t(display.w) * size_t(display.h)) << "full screen, the window covers the display in its own mode";
   EXPECT_EQ(windowpicture::Pixels_Differing(away, before), 0) << "uncovered while the focus is away";
   EXPECT_EQ(windowpicture::Pixels_Differing(back, before), 0) << "restored when the focus returns";
   EXPECT_EQ(frames_away, frames_before);

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "d3d8_test_util.h"
+#include "platform/d3d8/presented_picture.h"
 
 namespace d3d8_test {
 namespace {
@@ -228,6 +229,31 @@ TEST(GLGamma, RampReachesTheDisplayOnlyInFullScreen) {
   d3d->Release();
   SDL_DestroyWindow(win);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Full screen shows the back buffer fitted to the display: the side that limits it is filled and the
+// other keeps the picture's shape, centred.
+TEST(FittedPicture, KeepsThePicturesShapeCentredInTheArea) {
+  struct Case {
+    int Width, Height, PictureWidth, PictureHeight;
+    RECT Place;
+  };
+  const Case cases[] = {
+      {1024, 768, 800, 600, {0, 0, 1024, 768}},     // the same shape: all of it
+      {800, 600, 800, 600, {0, 0, 800, 600}},       // the same size
+      {1920, 1080, 800, 600, {240, 0, 1680, 1080}},  // wider: black left and right
+      {1366, 768, 800, 600, {171, 0, 1195, 768}},
+      {1280, 1024, 800, 600, {0, 32, 1280, 992}},    // taller: black above and below
+      {640, 480, 0, 0, {0, 0, 640, 480}},            // no picture: the whole area
+      {0, 0, 800, 600, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const RECT r = plat::d3d8::Fitted_Picture(c.Width, c.Height, c.PictureWidth, c.PictureHeight);
+    EXPECT_EQ(r.left, c.Place.left) << c.Width << " x " << c.Height;
+    EXPECT_EQ(r.top, c.Place.top) << c.Width << " x " << c.Height;
+    EXPECT_EQ(r.right, c.Place.right) << c.Width << " x " << c.Height;
+    EXPECT_EQ(r.bottom, c.Place.bottom) << c.Width << " x " << c.Height;
+  }
 }
 
 TEST(GLFrontBuffer, WindowClientAreaLandsAtTheWindowsPlace) {

@@ -158,4 +158,95 @@ INSTANTIATE_TEST_SUITE_P(SwapEffects, WindowPictureTest,
                                                                      : std::string("Discard");
                          });
 
+// Full screen on a display whose own mode is not the device's 800 x 600 (the offscreen display's desktop
+// is 1024 x 768), made as the program makes it: the window covers the display and shows the frame whole,
+// fitted to it; the program's client area is the frame, and the mouse given at a place of the window
+// reaches the program as the frame's pixel shown there.
+class FullScreenPictureTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (Device != nullptr) Device->Release();
+    if (D3d != nullptr) D3d->Release();
+    plat::window::Close_Main_Window();
+  }
+  IDirect3D8* D3d = nullptr;
+  IDirect3DDevice8* Device = nullptr;
+};
+
+// The first mouse message of the queue, other messages taken on the way; WM_NULL when there is none.
+MSG Next_Mouse_Message() {
+  MSG m{};
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    if (m.message >= WM_MOUSEMOVE && m.message <= WM_MOUSEWHEEL) return m;
+  return MSG{};
+}
+
+TEST_F(FullScreenPictureTest, TheFrameIsFittedToTheDisplayAndTheMouseIsGivenInItsPixels) {
+  plat::window::WindowConfig config;
+  config.Windowed = false;
+  const HWND window = plat::window::Create_Main_Window(config, &Ignore_Window_Messages);
+  ASSERT_NE(window, nullptr);
+  SDL_Window* sdl = windowpicture::Sdl_Window(window);
+  SDL_DisplayMode display{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &display), 0);
+  if (display.w == 800 && display.h == 600) GTEST_SKIP() << "the display's own mode is the device's";
+  D3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(D3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 800;
+  pp.BackBufferHeight = 600;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 2;
+  pp.SwapEffect = D3DSWAPEFFECT_FLIP;
+  pp.Windowed = FALSE;
+  ASSERT_EQ(D3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &Device), D3D_OK);
+  // Four quarters, so that a picture cut, shifted or turned over differs.
+  const D3DRECT quarters[3] = {{0, 0, 400, 300}, {400, 300, 800, 600}, {0, 300, 400, 600}};
+  const D3DCOLOR colours[3] = {0x00204060, 0x0030A050, 0x00F0F0F0};
+  ASSERT_EQ(Device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00C08020, 1.0f, 0), D3D_OK);
+  for (int n = 0; n < 3; ++n) Device->Clear(1, &quarters[n], D3DCLEAR_TARGET, colours[n], 1.0f, 0);
+  ASSERT_EQ(Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  Pump_Messages();
+
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(window, &client));
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  const std::vector<uint32_t> shown = windowpicture::Shown(sdl);
+  ASSERT_EQ(shown.size(), size_t(display.w) * size_t(display.h)) << "the window covers the display in its own mode";
+  const RECT place = plat::d3d8::Fitted_Picture(display.w, display.h, 800, 600);
+  // Where the window shows the frame's pixel (x, y): the middle of its spread.
+  auto window_x = [&](int x) { return int(place.left + (2 * x + 1) * (place.right - place.left) / 1600); };
+  auto window_y = [&](int y) { return int(place.top + (2 * y + 1) * (place.bottom - place.top) / 1200); };
+  struct Seen {
+    int X, Y;
+    uint32_t Rgb;
+  };
+  // Each quarter in its middle and at the frame's far corner that it holds.
+  const Seen seen[] = {{200, 150, 0x204060}, {2, 2, 0x204060},     {600, 150, 0xC08020}, {797, 2, 0xC08020},
+                       {600, 450, 0x30A050}, {797, 597, 0x30A050}, {200, 450, 0xF0F0F0}, {2, 597, 0xF0F0F0}};
+  for (const Seen& p : seen) {
+    const int wx = window_x(p.X), wy = window_y(p.Y);
+    EXPECT_EQ(shown[size_t(wy) * size_t(display.w) + size_t(wx)] & 0xFFFFFF, p.Rgb)
+        << "the frame's (" << p.X << ", " << p.Y << ") at the window's (" << wx << ", " << wy << ")";
+  }
+
+  // The mouse where the window shows a pixel of the frame reaches the program as that pixel.
+  const POINT clicks[] = {{600, 450}, {0, 0}, {799, 599}, {123, 456}};
+  for (const POINT& c : clicks) {
+    ASSERT_TRUE(windowpicture::Push_Mouse_Event(sdl, SDL_MOUSEBUTTONDOWN, window_x(int(c.x)), window_y(int(c.y))));
+    const MSG m = Next_Mouse_Message();
+    EXPECT_EQ(m.message, WM_LBUTTONDOWN);
+    EXPECT_EQ(GET_X_LPARAM(m.lParam), c.x) << "pressed at the window's (" << window_x(int(c.x)) << ", " << window_y(int(c.y)) << ")";
+    EXPECT_EQ(GET_Y_LPARAM(m.lParam), c.y);
+    ASSERT_TRUE(windowpicture::Push_Mouse_Event(sdl, SDL_MOUSEBUTTONUP, window_x(int(c.x)), window_y(int(c.y))));
+    EXPECT_EQ(Next_Mouse_Message().message, WM_LBUTTONUP);
+    POINT cursor{};
+    ASSERT_TRUE(GetCursorPos(&cursor));
+    ScreenToClient(window, &cursor);
+    EXPECT_EQ(cursor.x, c.x);
+    EXPECT_EQ(cursor.y, c.y);
+  }
+}
+
 }  // namespace
