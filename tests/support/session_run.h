@@ -93,20 +93,24 @@ class SessionRun : public creatortest::CreatorRun {
   // through goes past it at that place.
   static constexpr const char* FRAME_RATE_HEADER = "Render  frameint.cpp ";
 
-  // No place reported so often in the run that the report layer left some out, save the frame rate
-  // line, which is judged as what it is: its place hands on no more than the bound lets through in the
-  // run's time, and the rest is told as left out. The counts are asked for first; a capture that ended
-  // told them to itself as it went.
+  // No place reported so often in the run that the report layer left some out, save those whose
+  // reports come every frame or with every message by design (RepeatedHeaders), which are judged as
+  // such: each of their places hands on no more than the bound lets through in the run's time, and the
+  // rest is told as left out. The counts are asked for first; a capture that ended told them to itself
+  // as it went.
   void Expect_Nothing_Left_Out() {
     Debug_Report_Tell_Left_Out();
     const std::vector<std::string>& texts = ReportCapture::Texts();
     const uint32_t run_ms = plat::timeGetTime() - RunStartMs;
-    const auto frame_rate = reportplaces::Tally_Places(texts, FRAME_RATE_HEADER);
-    for (const auto& [place, t] : frame_rate)
-      EXPECT_LE(t.Handed, reportplaces::Most_Handed_In(run_ms)) << "the frame rate line at " << place << " in " << run_ms << " ms";
-    for (const std::string& text : texts)
-      if (reportplaces::Left_Out_Count(text) > 0 && text.find(FRAME_RATE_HEADER) == std::string::npos)
-        ADD_FAILURE() << "the report layer left reports out: " << text;
+    for (const std::string& header : RepeatedHeaders)
+      for (const auto& [place, t] : reportplaces::Tally_Places(texts, header))
+        EXPECT_LE(t.Handed, reportplaces::Most_Handed_In(run_ms)) << "\"" << header << "\" at " << place << " in " << run_ms << " ms";
+    for (const std::string& text : texts) {
+      if (reportplaces::Left_Out_Count(text) == 0) continue;
+      bool repeated = false;
+      for (const std::string& header : RepeatedHeaders) repeated = repeated || text.rfind(header, 0) == 0;
+      if (!repeated) ADD_FAILURE() << "the report layer left reports out: " << text;
+    }
   }
 
   // Brings the program up with the fast start and makes the three peers; false when start-up failed.
@@ -619,6 +623,10 @@ class SessionRun : public creatortest::CreatorRun {
   bool Udp = false;
   // The manual clock when the run began.
   uint32_t RunStartMs = 0;
+  // The beginnings of the reports ("<category> <kind> [<file> ]") that come every frame or with every
+  // message by design, and so go past the bound in a long enough run: the main view's frame rate line in
+  // every run, and what a run adds (a hostile peer's flood of bad messages).
+  std::vector<std::string> RepeatedHeaders = {FRAME_RATE_HEADER};
   // The program's sound: off (-NOAUDIO) unless the run asks for it before Start_Session; the sounds then
   // play on the device of ALSOFT_DRIVERS (null in the test runs).
   bool Audio = false;
