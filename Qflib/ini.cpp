@@ -549,11 +549,12 @@ bool INIClass::Load_Lines(DataSourceClass& source) {
   return true;
 }
 
-void INIClass::Report_Duplicate(const char* function, const char* key, const char* section) const {
+void INIClass::Report_Duplicate(const char* function, const char* key, const char* section,
+                                std::source_location where) const {
   char text[DUPLICATE_TEXT_SIZE];
   plat::Format_Text(text, sizeof(text), "%s - Duplicate Entry \"%s\" in section \"%s\" (%s)\n", function, key, section,
                     Get_Filename());
-  DEBUG_WARN("ini", "%s", text);
+  Debug_Warn("ini", "warning", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
   MessageBoxHook.load()(text, DUPLICATE_CAPTION);
 }
 

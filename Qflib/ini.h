@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 #include "Qflib/bytesource.h"
 #include "Qflib/listclass.h"
@@ -263,7 +264,9 @@ class INIClass {
   bool Put_Float_List(const char* section, const char* entry, const float* values, int count);
   bool Load_Lines(DataSourceClass& source);
   INISectionClass* Find_Or_Add_Section(const char* section);
-  void Report_Duplicate(const char* function, const char* key, const char* section) const;
+  // Reports a key met twice (and shows it in the box of the message box hook), from the caller's place.
+  void Report_Duplicate(const char* function, const char* key, const char* section,
+                        std::source_location where = std::source_location::current()) const;
 
   ListClass SectionList;
   mutable CRCIndexClass SectionIndex;

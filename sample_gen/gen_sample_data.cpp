@@ -28,10 +28,7 @@ int Usage() {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Set_Debug_Report_Callback(Print_Report);
+int Generate(int argc, char** argv) {
   SampleOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -61,4 +58,14 @@ int main(int argc, char** argv) {
   std::printf("gen_sample_data: %zu files in %s/%s, %zu in %s/%s\n", set.Files.size(), options.OutDir.c_str(), SAMPLE_ARCHIVE,
               session.Files.size(), options.OutDir.c_str(), SESSION_ARCHIVE);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Set_Debug_Report_Callback(Print_Report);
+  const int status = Generate(argc, argv);
+  // What the reports' bound left out in the run's last minute is said before the program ends.
+  Debug_Report_Tell_Left_Out();
+  return status;
 }

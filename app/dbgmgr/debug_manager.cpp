@@ -33,41 +33,43 @@ std::atomic<bool> Echo{true};
 
 bool Set_Debug_Output_Echo(bool on) { return Echo.exchange(on); }
 
-void Debug_Output(int type, const char* buf) {
+void Debug_Output(int type, const char* buf, std::source_location where) {
   const char* text = Text_Or_Empty(buf);
+  const char* file = Source_File_Name(where.file_name());
+  const int line = static_cast<int>(where.line());
   switch (type) {
-    case DEBUG_REPORT_INFO: Debug_Say("", "", TESS_SOURCE_NAME, __LINE__, "%s", text); break;
-    case DEBUG_REPORT_WARNING: Debug_Warn("", "", TESS_SOURCE_NAME, __LINE__, "%s", text); break;
-    case DEBUG_REPORT_ERROR: Debug_Error("", "", TESS_SOURCE_NAME, __LINE__, "%s", text); break;
+    case DEBUG_REPORT_INFO: Debug_Say("", "", file, line, "%s", text); break;
+    case DEBUG_REPORT_WARNING: Debug_Warn("", "", file, line, "%s", text); break;
+    case DEBUG_REPORT_ERROR: Debug_Error("", "", file, line, "%s", text); break;
     default: break;
   }
   // The debugger's output is standard error here.
   if (Echo.load()) std::fprintf(stderr, "%s\n", text);
 }
 
-void Debug_Print(const char* buf) { Debug_Output(DEBUG_REPORT_INFO, buf); }
+void Debug_Print(const char* buf, std::source_location where) { Debug_Output(DEBUG_REPORT_INFO, buf, where); }
 
-int Debug_Printf(const char* format, ...) {
+int Debug_Printf_At(std::source_location where, const char* format, ...) {
   char buffer[256];
   va_list args;
   va_start(args, format);
   const int n = Debug_Format_V(buffer, sizeof(buffer), format ? format : "", args);
   va_end(args);
   if (n < 0) return n;
-  Debug_Output(DEBUG_REPORT_INFO, buffer);
+  Debug_Output(DEBUG_REPORT_INFO, buffer, where);
   return 0;
 }
 
-void Debug_Begin_Timed_Section(const char* name) {
+void Debug_Begin_Timed_Section(const char* name, std::source_location where) {
   name = Text_Or_Empty(name);
-  Debug_Printf("%s%s", name, "... ");
+  Debug_Printf_At(where, "%s%s", name, "... ");
   TimedSectionClass record{};
   std::snprintf(record.Name, sizeof(record.Name), "%s", name);
   record.StartMs = Get_Program_Time_Ms();
   Timed_Sections().push_back(record);
 }
 
-void Debug_End_Timed_Section(const char* result) {
+void Debug_End_Timed_Section(const char* result, std::source_location where) {
   result = Text_Or_Empty(result);
   auto& stack = Timed_Sections();
   // Ending a section that was never begun is a caller error: report it and change nothing.
@@ -76,7 +78,7 @@ void Debug_End_Timed_Section(const char* result) {
   const TimedSectionClass record = stack.back();
   stack.pop_back();
   if (stack.empty()) stack.shrink_to_fit();
-  Debug_Printf("%s [done %s] (%u ms)", result, record.Name, Get_Program_Time_Ms() - record.StartMs);
+  Debug_Printf_At(where, "%s [done %s] (%u ms)", result, record.Name, Get_Program_Time_Ms() - record.StartMs);
 }
 
 int Debug_Timed_Section_Depth() { return static_cast<int>(Timed_Sections().size()); }

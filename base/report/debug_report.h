@@ -22,6 +22,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <source_location>
 
 enum DebugReportType : int { DEBUG_REPORT_INFO = 0, DEBUG_REPORT_WARNING = 1, DEBUG_REPORT_ERROR = 2 };
 
@@ -71,6 +72,17 @@ int Debug_Format_V(char* buffer, size_t size, const char* format, va_list args);
 #else
 #define TESS_SOURCE_NAME __FILE__
 #endif
+
+// A source file's name without its folders, as TESS_SOURCE_NAME gives it. A helper that reports for its
+// callers takes their place as a defaulted argument (std::source_location where =
+// std::source_location::current()) and names it so: each caller is then a site of its own, with a
+// bound of its own, and the reports say where they came from.
+constexpr const char* Source_File_Name(const char* path) {
+  const char* name = path;
+  for (const char* p = path; *p != '\0'; ++p)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  return name;
+}
 
 // Reports when the condition is false; evaluates it exactly once.
 #define G_ASSERT(cond)                                               \

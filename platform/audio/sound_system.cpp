@@ -25,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,9 +165,10 @@ thread_local bool OnServiceThread = false;
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-void Fail(const char* text) {
+// Kept as the last error and reported from the caller's place.
+void Fail(const char* text, std::source_location where = std::source_location::current()) {
   S().LastError = text;
-  DEBUG_WARN("sound", "%s", text);
+  Debug_Warn("sound", "warning", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
 }
 
 // One opening or closing of the output device, done on a thread of its own: a sound server that does not

@@ -188,8 +188,9 @@ class CreatorRun : public ::testing::Test {
     return true;
   }
   // Takes down what Start_App (or the program's entry in Run_Program) brought up: the driver leaves
-  // the kernel, the application shuts down, the file factories, the window and the command line go.
-  // Nothing when nothing is up, so that every way out of a run may call it.
+  // the kernel, the application shuts down, the file factories, the window and the command line go,
+  // and the counts of reports left out are told. Nothing when nothing is up, so that every way out of a
+  // run may call it.
   void Stop_App() {
     if (!AppUp) return;
     AppUp = false;
@@ -205,6 +206,9 @@ class CreatorRun : public ::testing::Test {
     plat::window::Close_Main_Window();
     Free_Command_Line();
     Expect_Sound_Device_Threads_Done();
+    // As the program does before its reports close: what the report layer left out so far is told, to
+    // the callback the run's reports go to, before any check of them.
+    Debug_Report_Tell_Left_Out();
   }
   // After the program's sound has stopped: no thread that opens or closes its device is left running.
   static void Expect_Sound_Device_Threads_Done() {

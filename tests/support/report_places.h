@@ -2,6 +2,7 @@
 // The places in the code that reports name, and what the report layer's bound did with each: how many
 // of its reports were handed on, and how many its notes said were left out.
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +54,24 @@ inline std::map<std::string, PlaceTally> Tally_Places(const std::vector<std::str
     }
   }
   return places;
+}
+
+// A line of the debug output (Debug_Print, Debug_Printf, the timed sections): a report with an empty
+// category and kind, under the place that printed it.
+inline bool Is_Debug_Line(const std::string& text) { return text.rfind("  ", 0) == 0; }
+
+// The reports among `texts` that a run does not expect: each that is no debug line and holds none of
+// the `allowed` parts, and every note of reports left out, whatever its place. The caller asks for the
+// counts left out so far (Debug_Report_Tell_Left_Out) before it reads the texts: a count is told by
+// itself only once its interval is over, which no run lasts.
+inline std::vector<std::string> Not_Allowed(const std::vector<std::string>& texts, std::initializer_list<const char*> allowed) {
+  std::vector<std::string> out;
+  for (const std::string& text : texts) {
+    bool ok = Is_Debug_Line(text);
+    for (const char* part : allowed) ok = ok || text.find(part) != std::string::npos;
+    if (!ok || Left_Out_Count(text) > 0) out.push_back(text);
+  }
+  return out;
 }
 
 // The most reports one place may hand on in a run of `run_ms` (an interval of the bound begun at each

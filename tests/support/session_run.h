@@ -58,6 +58,8 @@
 #include "tests/support/figure_colours.h"
 #include "tests/support/loader_step.h"
 #include "tests/support/png_image.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/report_places.h"
 #include "tests/support/screen_check.h"
 #include "tests/support/session_peer.h"
 
@@ -70,6 +72,9 @@ class SessionRun : public creatortest::CreatorRun {
     Reset_Flow_Allowances();
     Shutdown_Reliable_UDP();
     Release_Network_INI();
+    // What the run's captures see starts here (a run without one makes no report the layer counts).
+    ReportCapture::Texts().clear();
+    RunStartMs = plat::timeGetTime();
   }
   void TearDown() override {
     if (SampleTooltips)
@@ -77,9 +82,35 @@ class SessionRun : public creatortest::CreatorRun {
     for (const std::string& type : MissingDialogs)
       ADD_FAILURE() << "the program asked for the dialog \"" << type << "\", which dialogbox.ini does not define";
     Stop_Session();
+    Expect_Nothing_Left_Out();
     Shutdown_Reliable_UDP();
     Release_Network_INI();
     CreatorRun::TearDown();
+  }
+
+  // The main view reports its frame rate every frame by design, a debug line of the renderer ("Render",
+  // no kind, its own place in frameint.cpp): a run that shows space for more frames than the bound lets
+  // through goes past it at that place.
+  static constexpr const char* FRAME_RATE_HEADER = "Render  frameint.cpp ";
+
+  // No place reported so often in the run that the report layer left some out, save those whose
+  // reports come every frame or with every message by design (RepeatedHeaders), which are judged as
+  // such: each of their places hands on no more than the bound lets through in the run's time, and the
+  // rest is told as left out. The counts are asked for first; a capture that ended told them to itself
+  // as it went.
+  void Expect_Nothing_Left_Out() {
+    Debug_Report_Tell_Left_Out();
+    const std::vector<std::string>& texts = ReportCapture::Texts();
+    const uint32_t run_ms = plat::timeGetTime() - RunStartMs;
+    for (const std::string& header : RepeatedHeaders)
+      for (const auto& [place, t] : reportplaces::Tally_Places(texts, header))
+        EXPECT_LE(t.Handed, reportplaces::Most_Handed_In(run_ms)) << "\"" << header << "\" at " << place << " in " << run_ms << " ms";
+    for (const std::string& text : texts) {
+      if (reportplaces::Left_Out_Count(text) == 0) continue;
+      bool repeated = false;
+      for (const std::string& header : RepeatedHeaders) repeated = repeated || text.rfind(header, 0) == 0;
+      if (!repeated) ADD_FAILURE() << "the report layer left reports out: " << text;
+    }
   }
 
   // Brings the program up with the fast start and makes the three peers; false when start-up failed.
@@ -548,14 +579,7 @@ class SessionRun : public creatortest::CreatorRun {
   // first, and any is unexpected.
   static std::vector<std::string> Unexpected(const ReportCapture& reports) {
     Debug_Report_Tell_Left_Out();
-    static const char* const allowed[] = {"debug_manager", "win32_handlers", "log tcpmgr", "ASSERTION FAILED: CurrentInterface"};
-    std::vector<std::string> out;
-    for (const std::string& text : reports.Texts()) {
-      bool ok = false;
-      for (const char* part : allowed) ok = ok || text.find(part) != std::string::npos;
-      if (!ok || text.find(" more reports from here were left out") != std::string::npos) out.push_back(text);
-    }
-    return out;
+    return reportplaces::Not_Allowed(reports.Texts(), {"win32_handlers", "log tcpmgr", "ASSERTION FAILED: CurrentInterface"});
   }
 
   // ---- probe ----
@@ -597,6 +621,12 @@ class SessionRun : public creatortest::CreatorRun {
   // The dialog types asked for in any frame of the run that the dialog file lacks; the run fails on them.
   std::set<std::string> MissingDialogs;
   bool Udp = false;
+  // The manual clock when the run began.
+  uint32_t RunStartMs = 0;
+  // The beginnings of the reports ("<category> <kind> [<file> ]") that come every frame or with every
+  // message by design, and so go past the bound in a long enough run: the main view's frame rate line in
+  // every run, and what a run adds (a hostile peer's flood of bad messages).
+  std::vector<std::string> RepeatedHeaders = {FRAME_RATE_HEADER};
   // The program's sound: off (-NOAUDIO) unless the run asks for it before Start_Session; the sounds then
   // play on the device of ALSOFT_DRIVERS (null in the test runs).
   bool Audio = false;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -316,8 +317,8 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   void Set_Name_Tag(StarbaseAvatarRecord& record);
   bool Is_Pending_Removal(int32_t player_id) const;
   std::string Own_Name() const;
-  // A debug line of the rooms' module ("Sbase").
-  static void Sbase_Line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+  // A debug line of the rooms' module ("Sbase"), reported from the caller's place.
+  static void Sbase_Line(std::source_location where, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   int32_t RoomType;
   StarbaseViewClass* View;

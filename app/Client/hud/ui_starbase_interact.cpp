@@ -126,13 +126,13 @@ Matrix3x4 Facing(const Matrix3x4& frame, const Vector3& at, const Vector3& targe
 
 // ---- helpers ----
 
-void StarbaseRoomInterface::Sbase_Line(const char* format, ...) {
+void StarbaseRoomInterface::Sbase_Line(std::source_location where, const char* format, ...) {
   char line[256];
   va_list args;
   va_start(args, format);
   std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  Debug_Say("Sbase", "", TESS_SOURCE_NAME, __LINE__, "%s\n", line);
+  Debug_Say("Sbase", "", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s\n", line);
 }
 
 AvatarClass* StarbaseRoomInterface::Avatar_Of(const StarbaseAvatarRecord* record) {
@@ -219,7 +219,7 @@ void StarbaseRoomInterface::Send_Room_Change(int32_t new_room, int32_t old_room)
   if (client == nullptr) return;
   StarbaseRoomChangePacketClass change(client->Get_Player_ID(), new_room < 0 ? -1 : new_room, old_room < 0 ? -1 : old_room);
   client->Send_Packet(&change);
-  Sbase_Line("(%s) Changing room from %d to %d", Own_Name().c_str(), int(old_room), int(new_room));
+  Sbase_Line(std::source_location::current(), "(%s) Changing room from %d to %d", Own_Name().c_str(), int(old_room), int(new_room));
 }
 
 void StarbaseRoomInterface::Set_Status(int32_t status) {

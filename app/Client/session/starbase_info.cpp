@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <source_location>
 
 #include "Qflib/ini.h"
 #include "app/Packets/pkfindmember.h"
@@ -13,7 +14,9 @@ namespace {
 
 constexpr const char* STARBASE_INFO = "Starbase Info";
 
-void Report_Duplicate(const char* text) { Debug_Say(STARBASE_INFO, "info", TESS_SOURCE_NAME, __LINE__, "%s", text); }
+void Report_Duplicate(const char* text, std::source_location where = std::source_location::current()) {
+  Debug_Say(STARBASE_INFO, "info", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
+}
 
 int32_t LE32(const uint8_t* b) {
   return static_cast<int32_t>(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <source_location>
 #include <string>
 
 #include "Qflib/task.h"
@@ -189,7 +190,8 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   void Mouse_To_View();
   void Reset_Slot(int slot);
   // Closes any box and shows an "OK" box with the text.
-  void Show_Error_Box(const char* text);
+  // The view's dialog box shows the text; without one it is reported, from the caller's place.
+  void Show_Error_Box(const char* text, std::source_location where = std::source_location::current());
   void Fast_Start_Step();
   void Leave_For_Game();
 

@@ -13,6 +13,7 @@
 #include "engine/core/qf3d.h"
 #include "app/Client/interface/font_sys.h"
 #include "tests/support/creator_run.h"
+#include "tests/support/report_places.h"
 
 namespace {
 
@@ -45,14 +46,12 @@ TEST_F(CreatorRun, KeyboardFrontIntroductionQuitBoxEnd) {
   ReportCapture reports;
   ASSERT_TRUE(Run_Creator());
   // Nothing goes wrong quietly. Allowed: the debug lines, the input layer's traces, and what a build
-  // without the model loaders reports (models and screens that could not be made).
-  const char* const allowed[] = {"debug_manager", "win32_handlers", "loader yet", "no model \"", "no screen model",
-                                 "ViewRObjs[type]", "footsteps.ini"};
-  for (const std::string& text : reports.Texts()) {
-    bool ok = false;
-    for (const char* part : allowed) ok = ok || text.find(part) != std::string::npos;
-    EXPECT_TRUE(ok) << text;
-  }
+  // without the model loaders reports (models and screens that could not be made); none of them so
+  // often that the report layer leaves some out (the counts asked for first).
+  Debug_Report_Tell_Left_Out();
+  for (const std::string& text : reportplaces::Not_Allowed(reports.Texts(), {"win32_handlers", "loader yet", "no model \"",
+                                                                            "no screen model", "ViewRObjs[type]", "footsteps.ini"}))
+    ADD_FAILURE() << text;
   EXPECT_EQ(Driver.TimedOutAt, "");
   EXPECT_EQ(Final_State, 17);
   EXPECT_EQ(states, (std::vector<int>{14, 1, 0, 17}));

@@ -143,6 +143,7 @@ TEST_F(CreatorRun, FailedSaveIsReportedAndKeepsTheCharacterInMemory) {
     ReportCapture reports;
     task.Create_Character(desc, ship, -1, true);
     EXPECT_TRUE(reports.Contains("Character #1 could not be saved"));
+    EXPECT_TRUE(reports.Contains("Creator warning creator_task.cpp ")) << "the box's report names the place that told the user";
     EXPECT_TRUE(task.Is_Slot_Used(0));
     struct stat info;
     ASSERT_EQ(stat((Character_Folder() + "Avatar1.dat").c_str(), &info), 0);

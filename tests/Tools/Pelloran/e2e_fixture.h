@@ -14,6 +14,7 @@
 #include "app/Client/screens/ui_class.h"
 #include "tests/support/creator_user_run.h"
 #include "tests/support/fresh_user.h"
+#include "tests/support/report_places.h"
 
 namespace e2e {
 
@@ -21,17 +22,11 @@ inline constexpr const char* SHIP_NAME = "Dawn Runner";
 inline constexpr const char* HEADING = "First Light";
 
 // What the runs may report without a fault: debug lines, the input layer's traces and the times of the
-// start's and the exit's stages; but none of them so often that the report layer leaves some out (the
-// program tells those counts as it ends).
-inline const char* const ALLOWED[] = {"debug_manager", "win32_handlers", "stage_clock"};
+// start's and the exit's stages; but none of them so often that the report layer leaves some out. The
+// counts left out so far are asked for first (the program, and a run as it stops, tell them as well).
 inline std::vector<std::string> Unexpected(const ReportCapture& reports) {
-  std::vector<std::string> out;
-  for (const std::string& text : reports.Texts()) {
-    bool ok = false;
-    for (const char* part : ALLOWED) ok = ok || text.find(part) != std::string::npos;
-    if (!ok || text.find(" more reports from here were left out") != std::string::npos) out.push_back(text);
-  }
-  return out;
+  Debug_Report_Tell_Left_Out();
+  return reportplaces::Not_Allowed(reports.Texts(), {"win32_handlers", "stage_clock"});
 }
 
 inline std::set<std::string> Files_In(const std::string& folder) {

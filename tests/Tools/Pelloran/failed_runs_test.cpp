@@ -3,7 +3,8 @@
 // (tests/support/fatal_failure_ends_test.cpp); a failure in the test while the program is up ends the
 // test before its own stop; a text probe of a failed test leaves the draw hook's list with it. An
 // exception that is not an assertion (a std::runtime_error) fails its test the same way, with or without
-// a program: the test's TearDown runs and the tests after it run. Each case runs a failing run and a
+// a program: the test's TearDown runs and the tests after it run. A run whose program reported past the
+// report layer's bound at some place fails its check of the reports, however short it was. Each case runs a failing run and a
 // passing one after it in a child program (the first has to fail, which no test of this program may
 // do), and reads its report.
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "Qflib/cmdline.h"
+#include "app/dbgmgr/debug_manager.h"
 #include "app/Client/interface/font_sys.h"
 #include "e2e_fixture.h"
 #include "tests/support/own_tests_child.h"
@@ -116,6 +118,19 @@ TEST_F(FailedCreatorRun, DISABLED_FailsWhileTheProgramIsUp) {
   Stop_App();
 }
 
+// One place of the run prints once more than the bound lets through in a minute.
+void Print_Past_The_Bound() {
+  for (int i = 0; i <= DEBUG_REPORT_SITE_LIMIT; ++i) Debug_Printf("the run's own line %d", i);
+}
+
+TEST_F(FailedCreatorRun, DISABLED_LeavesReportsOut) {
+  ReportCapture reports;
+  Before_Task = [] { Print_Past_The_Bound(); };
+  Front_Then([this] { Task->Quit(); });
+  ASSERT_TRUE(Run_Creator());
+  EXPECT_EQ(e2e::Unexpected(reports), std::vector<std::string>{});
+}
+
 TEST_F(FailedCreatorRun, DISABLED_Runs) {
   Expect_A_Clean_Start();
   ReportCapture reports;
@@ -159,6 +174,13 @@ TEST_F(FailedSessionRun, DISABLED_ThrowsInAStep) {
   ASSERT_TRUE(Start_Session(false));
   Driver.Script = {{"throw", nullptr, [] { throw std::runtime_error("the session step's own exception"); }}};
   Simulate_Ms(1000);
+}
+
+TEST_F(FailedSessionRun, DISABLED_LeavesReportsOut) {
+  ReportCapture reports;
+  ASSERT_TRUE(Start_Session(false));
+  Print_Past_The_Bound();
+  Simulate_Ms(100);
 }
 
 TEST_F(FailedSessionRun, DISABLED_EntersTheGame) {
@@ -214,6 +236,10 @@ const FailedThenPassing PAIRS[] = {
      "FailedSessionRun.DISABLED_EntersTheGame"},
     {"NoProgramException", "FailedPlainTest.DISABLED_Throws", "the plain test's own exception",
      "FailedPlainTest.DISABLED_Passes"},
+    {"CreatorReportsLeftOut", "FailedCreatorRun.DISABLED_LeavesReportsOut", "more reports from here were left out",
+     "FailedCreatorRun.DISABLED_Runs"},
+    {"SessionReportsLeftOut", "FailedSessionRun.DISABLED_LeavesReportsOut", "the report layer left reports out",
+     "FailedSessionRun.DISABLED_EntersTheGame"},
 };
 
 void PrintTo(const FailedThenPassing& c, std::ostream* out) { *out << c.Name; }

@@ -131,13 +131,14 @@ class SessionHostilePeer : public sessiontest::SessionRun, public ::testing::Wit
   }
 };
 
-// The parse warnings of the messages (pk_factory.cpp), once the counts left out are told: each place's
-// reports stay within the report layer's bound for the time the bad messages took, at least one place
-// met it, and what it left out was told.
+// The messages' parse warnings ("packet warning": the factory's and a message's own read), once the
+// counts left out are told: each place's reports stay within the report layer's bound for the time the
+// bad messages took, at least one place met it, and what it left out was told.
+constexpr const char* PARSE_WARNING = "packet warning ";
 void Expect_Parse_Warnings_Bounded(const ReportCapture& reports, uint32_t run_ms) {
   Debug_Report_Tell_Left_Out();
   bool met = false;
-  for (const auto& [place, t] : reportplaces::Tally_Places(reports.Texts(), "pk_factory.cpp ")) {
+  for (const auto& [place, t] : reportplaces::Tally_Places(reports.Texts(), PARSE_WARNING)) {
     EXPECT_LE(t.Handed, reportplaces::Most_Handed_In(run_ms)) << place << " in " << run_ms << " ms";
     if (t.Handed < DEBUG_REPORT_SITE_LIMIT) continue;
     met = true;
@@ -155,6 +156,9 @@ std::function<void(RawPacketClass&)> Random_Payload(std::mt19937& random, int le
 
 TEST_P(SessionHostilePeer, StaysInItsSectorAndKeepsPaceWithEveryBadMessage) {
   const bool udp = GetParam();
+  // Every bad message is warned of; and one of them, over reliable UDP, shows the starbase without
+  // its room's model, whose sound then reports the missing model every frame.
+  RepeatedHeaders.insert(RepeatedHeaders.end(), {PARSE_WARNING, " FAIL_IF ambience.cpp "});
   ReportCapture reports;
   ASSERT_TRUE(Start_Session(udp));
   const int windows_before = InterfaceClass::Get_Live_Count();

@@ -276,6 +276,44 @@ TEST_F(ReportBoundTest, ACountLeftOutIsToldByAnyLaterReportWhenAskedAndWhenTheCa
   Set_Debug_Report_Callback(&Capture);
 }
 
+// The debug output reports from its caller's place, a place of the caller's own file and line: each
+// place that prints is bounded on its own, and no place's prints take the others' share.
+TEST_F(ReportBoundTest, TheDebugOutputReportsFromEachCallersPlace) {
+  const bool echo = Set_Debug_Output_Echo(false);
+  // Each printer prints from one line of its own and gives that line; the timed sections print twice.
+  struct Printer {
+    const char* What;
+    int (*Print)(int);
+    int Reports;
+  };
+  const Printer printers[] = {
+      {"Debug_Print", [](int) { Debug_Print("print"); return __LINE__; }, 1},
+      {"Debug_Printf", [](int i) { Debug_Printf("printf %d", i); return __LINE__; }, 1},
+      {"Debug_Output", [](int) { Debug_Output(DEBUG_REPORT_WARNING, "output"); return __LINE__; }, 1},
+      {"timed section", [](int) { Debug_Begin_Timed_Section("a"); Debug_End_Timed_Section("done"); return __LINE__; }, 2},
+  };
+  std::vector<std::pair<std::string, const Printer*>> places;
+  for (const Printer& printer : printers) {
+    int line = 0;
+    for (int i = 0; i < DEBUG_REPORT_SITE_LIMIT / printer.Reports; ++i) line = printer.Print(i);
+    places.emplace_back("debug_report_test.cpp " + std::to_string(line), &printer);
+  }
+  Debug_Report_Tell_Left_Out();
+  Set_Debug_Output_Echo(echo);
+  std::vector<std::string> texts;
+  for (const Report& r : Reports) texts.push_back(r.text);
+  const auto tally = reportplaces::Tally_Places(texts);
+  EXPECT_EQ(tally.size(), places.size());
+  for (const auto& [place, printer] : places) {
+    SCOPED_TRACE(printer->What);
+    ASSERT_EQ(tally.count(place), 1u) << place << " is named";
+    EXPECT_EQ(tally.at(place).Handed, DEBUG_REPORT_SITE_LIMIT);
+    EXPECT_EQ(tally.at(place).LeftOut, 0);
+  }
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "  " + places[0].first + "print") << "an empty category and kind, then the caller's place";
+}
+
 TEST_F(ReportBoundTest, ManyPlacesReportingAtOnceAllGetThrough) {
   // More places than a run of the program is likely to see in one interval, in a handful of files.
   const char* const files[] = {"a.cpp", "b.cpp", "cordcon.cpp", "a_longer_name_of_a_source_file_that_fills_its_room.cpp"};

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "tests/support/sound_device_threads.h"
 #include "tests/platform/audio/wave_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/report_places.h"
 #include "tests/support/state_wait.h"
 
 using namespace plat::audio;
@@ -275,6 +277,27 @@ TEST(SoundSystem, BadStreamsAreRefused) {
   EXPECT_EQ(Open_Stream_By_Sample(out.Driver, -5, Fixture("tone_250ms.mp3").c_str(), 0), NO_STREAM);
   Start_Stream(s);  // not a stream: nothing happens
   EXPECT_EQ(Stream_Status(s), 0);
+}
+
+// Each refusal is reported from the place that refused, so that one kind of fault repeated does not
+// take the report layer's bound of every other.
+TEST(SoundSystem, EachRefusalIsReportedFromItsOwnPlace) {
+  Output out;
+  ASSERT_TRUE(out.Opened);
+  HSAMPLE s = Tone_Sample(out, 50);
+  ReportCapture reports;
+  HDRIVER second = nullptr;
+  EXPECT_NE(Wave_Out_Open(&second, nullptr, 0, nullptr), 0);
+  Set_Sample_Playback_Rate(s, 0);
+  EXPECT_EQ(Open_Stream_By_Sample(out.Driver, s, nullptr, 0), NO_STREAM);
+  std::set<std::string> places;
+  for (const std::string& text : reports.Texts()) {
+    EXPECT_EQ(text.rfind("sound warning sound_system.cpp ", 0), 0u) << text;
+    places.insert(reportplaces::Place_Of(text));
+  }
+  EXPECT_EQ(reports.Count(), 3u);
+  EXPECT_EQ(places.size(), 3u) << "three places";
+  Release_Sample_Handle(s);
 }
 
 TEST(SoundSystem, ThreeDProviderAndSamples) {
