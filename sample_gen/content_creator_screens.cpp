@@ -120,18 +120,23 @@ void Add_Selection_Scene(SampleSet& set) {
   Add_Anim(set, idle);
 }
 
-// FE_ROOM: floor, ceiling and three walls around the slots, 80 x 40 x 15, and the slots' pads. The
-// camera looks along -X from near the open end.
+// FE_ROOM: floor, ceiling and three walls around the slots, 110 x 40 x 15, and the slots' pads. The
+// camera looks along -X, towards the back wall. The fly-in moves it along its own X, which points along
+// -X, so it starts 30 behind where it ends; the open end lies 15 behind that start, and the camera,
+// flying in or out, never sees out of the room.
+constexpr float FLY_IN_START_X = SELECT_CAMERA.x - (SELECT_CAMERA_START.x - SELECT_CAMERA.x);
+constexpr float ROOM_BACK = -65.0f, ROOM_OPEN_END = FLY_IN_START_X + 15.0f;
 void Add_Room(SampleSet& set) {
   Q3DModel model;
   model.Name = "FE_ROOM";
   model.Tree = Q3DTree("FE_ROOM");
-  const Vec3 centre{-25, 0, 0};
+  constexpr float LENGTH = ROOM_OPEN_END - ROOM_BACK;
+  const Vec3 centre{0.5f * (ROOM_BACK + ROOM_OPEN_END), 0, 0};
   constexpr float HEIGHT = 15.0f;
-  model.Add_Part(Lit(Make_Quad(0, 0, 80, 40, 0), "floor", {60, 60, 70}, {26, 28, 36}), 0, centre);
+  model.Add_Part(Lit(Make_Quad(0, 0, LENGTH, 40, 0), "floor", {60, 60, 70}, {26, 28, 36}), 0, centre);
   // The ceiling faces down; no light falls on it, so it glows as the walls do in their shade.
   const Quat down = From_Columns({1, 0, 0}, {0, -1, 0}, {0, 0, -1});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, 40), down, {}), "ceiling", {45, 55, 80}, {34, 40, 62}), 0,
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, LENGTH, 40), down, {}), "ceiling", {45, 55, 80}, {34, 40, 62}), 0,
                  {centre.x, centre.y, HEIGHT});
   // The slot pads under the five places, glowing a little.
   for (int n = 0; n < 5; ++n) {
@@ -142,9 +147,9 @@ void Add_Room(SampleSet& set) {
   const Quat back = From_Columns({0, 1, 0}, {0, 0, 1}, {1, 0, 0});
   const Quat left = From_Columns({-1, 0, 0}, {0, 0, 1}, {0, 1, 0});
   const Quat right = From_Columns({1, 0, 0}, {0, 0, 1}, {0, -1, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, HEIGHT), back, {0, 0, HEIGHT / 2}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {-65, 0, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, HEIGHT), left, {0, 0, HEIGHT / 2}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {-25, -20, 0});
-  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 80, HEIGHT), right, {0, 0, HEIGHT / 2}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {-25, 20, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, 40, HEIGHT), back, {0, 0, HEIGHT / 2}), "wall_back", {50, 60, 90}, {30, 36, 56}), 0, {ROOM_BACK, 0, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, LENGTH, HEIGHT), left, {0, 0, HEIGHT / 2}), "wall_left", {45, 55, 80}, {24, 30, 46}), 0, {centre.x, -20, 0});
+  model.Add_Part(Lit(Transformed(Make_Quad(0, 0, LENGTH, HEIGHT), right, {0, 0, HEIGHT / 2}), "wall_right", {45, 55, 80}, {24, 30, 46}), 0, {centre.x, 20, 0});
   Add_Model_File(set, model);
 }
 

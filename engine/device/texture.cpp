@@ -144,8 +144,8 @@ TextureClass::TextureClass(const char* name, const char* full_path, unsigned mip
   if (!TexturesEnabled) {
     Initialized = true;
   } else if (const ThumbnailClass* thumb = Peek_Thumbnail_Instance_From_Any_Manager(Get_Load_Name())) {
-    Width = int(thumb->Get_Original_Width());
-    Height = int(thumb->Get_Original_Height());
+    Width = FileWidth = int(thumb->Get_Original_Width());
+    Height = FileHeight = int(thumb->Get_Original_Height());
     if (MipLevelCount != 1) MipLevelCount = thumb->Get_Original_Mip_Level_Count();
   }
   LastUsedTime = Now();
@@ -203,7 +203,6 @@ void TextureClass::Set_D3D_Texture(IDirect3DTexture8* texture, bool mark_initial
   D3DTexture = texture;
   if (mark_initialised) {
     Initialized = true;
-    LoadReduction = 0;
     D3DSURFACE_DESC desc{};
     if (texture && SUCCEEDED(texture->GetLevelDesc(0, &desc))) {
       Format = D3DFormat_To_Texture_Format(desc.Format);
@@ -263,12 +262,11 @@ void TextureClass::Set_Texture_Name(const char* name) {
 }
 
 unsigned TextureClass::Get_Reduction() const {
-  // The file's picture: a texture loaded reduced once is not taken for a smaller one at its next load.
-  const unsigned shift = std::min(LoadReduction, 15u);
-  const int width = Width << shift, height = Height << shift;
-  if (MipLevelCount == 1 || width <= 32 || height <= 32) return 0;
+  // The file's picture, not the one held: a texture loaded reduced once is not taken for a smaller one
+  // at its next load, nor a strip whose short side the loader widened for a larger one.
+  if (MipLevelCount == 1 || FileWidth <= 32 || FileHeight <= 32) return 0;
   unsigned reduction = ReductionLevel;
-  if (LargeTextureExtraReduction && (width > 256 || height > 256)) ++reduction;
+  if (LargeTextureExtraReduction && (FileWidth > 256 || FileHeight > 256)) ++reduction;
   if (MipLevelCount && reduction > MipLevelCount) reduction = MipLevelCount;
   return reduction;
 }

@@ -79,11 +79,15 @@ class TextureClass : public TextureBaseClass {
 
   // The top levels a load leaves out: none for a single-level texture or a picture 32 texels wide or
   // high or less, else the reduction level (one more for a picture over 256 with the large-texture
-  // switch), at most the mip count. The picture judged is the file's, also while a reduced one is held.
+  // switch), at most the mip count. The picture judged is the file's as it is stored, also while a
+  // reduced one, or one whose short side was widened to fit the device, is held.
   unsigned Get_Reduction() const;
-  // The loader's note, when it hands a full load over, of the top levels the picture was read without
-  // (0 for a picture given whole, which Set_D3D_Texture assumes).
-  void Set_Load_Reduction(unsigned levels) { LoadReduction = levels; }
+  // The size of the file's picture as it is stored (0 x 0 while not known): from the thumbnail
+  // record when the texture is made, else from the loader when it hands a full load over.
+  void Set_File_Size(int width, int height) {
+    FileWidth = width;
+    FileHeight = height;
+  }
   SurfaceClass* Get_Surface_Level(unsigned level = 0);
   IDirect3DSurface8* Get_D3D_Surface_Level(unsigned level = 0);
   IDirect3DTexture8* Peek_D3D_Texture() const { return D3DTexture; }
@@ -200,7 +204,8 @@ class TextureClass : public TextureBaseClass {
   Vector3 HSVShift;
   int Width = 0;
   int Height = 0;
-  unsigned LoadReduction = 0;  // the held picture is the file's made smaller this many times
+  int FileWidth = 0;  // the file's picture, before any reduction or fitting (Get_Reduction)
+  int FileHeight = 0;
   IDirect3DTexture8* D3DTexture = nullptr;
   StringClass Name;
   StringClass FullPath;

@@ -210,6 +210,7 @@ void TextureJobClass::Setup(TextureClass* texture, Type type, bool foreground) {
   TextureClass* as_texture = texture ? texture->As_Texture() : nullptr;
   Format = as_texture ? as_texture->Get_Texture_Format() : TF_UNKNOWN;
   Width = Height = 0;
+  FileWidth = FileHeight = 0;
   LevelCount = texture ? texture->Get_Mip_Level_Count() : 0;
   Reduction = texture ? texture->Get_Reduction() : 0;
   HSVShift = texture ? texture->Get_HSV_Shift() : Vector3();
@@ -243,7 +244,8 @@ void TextureJobClass::Finish() {
   } else {
     Unlock_Levels();
     Hand_Over(true);
-    if (Texture && JobType == TYPE_FULL && !Texture->Is_In_Memory()) Texture->Set_Load_Reduction(Reduction);
+    if (Texture && JobType == TYPE_FULL && !Texture->Is_In_Memory() && FileWidth && FileHeight)
+      Texture->Set_File_Size(int(FileWidth), int(FileHeight));
   }
   Release_Texture();
   JobState = STATE_FINISHED;
@@ -287,7 +289,8 @@ bool TextureJobClass::Prepare() {
 bool TextureJobClass::Prepare_Compressed() {
   unsigned w = 0, h = 0, file_levels = 0;
   TextureFormat file_format = TF_UNKNOWN;
-  if (!TextureLoader::Read_Texture_Header(Texture->Get_Load_Name(), Reduction, w, h, file_format, file_levels, true))
+  if (!TextureLoader::Read_Texture_Header(Texture->Get_Load_Name(), Reduction, w, h, file_format, file_levels, true,
+                                         &FileWidth, &FileHeight))
     return false;
   unsigned fw = w, fh = h;
   TextureLoader::Fit_Texture_Size(fw, fh);
@@ -324,7 +327,8 @@ bool TextureJobClass::Prepare_Compressed() {
 bool TextureJobClass::Prepare_Uncompressed() {
   unsigned w = 0, h = 0, file_levels = 0;
   TextureFormat file_format = TF_UNKNOWN;
-  if (!TextureLoader::Read_Texture_Header(Texture->Get_Load_Name(), Reduction, w, h, file_format, file_levels, false))
+  if (!TextureLoader::Read_Texture_Header(Texture->Get_Load_Name(), Reduction, w, h, file_format, file_levels, false,
+                                         &FileWidth, &FileHeight))
     return false;
   const TextureFormat wanted = file_format == TF_P8 || file_format == TF_L8 ? TF_X8R8G8B8 : file_format;
   const TextureFormat mapped = Get_Valid_Texture_Format(wanted, false);
@@ -579,9 +583,15 @@ unsigned TextureLoader::Get_Unfinished_Job_Count() {
 // ---- file side ---------------------------------------------------------------------------------------------
 
 bool TextureLoader::Read_Texture_Header(const char* name, unsigned reduction, unsigned& width, unsigned& height,
-                                        TextureFormat& format, unsigned& level_count, bool compressed) {
+                                        TextureFormat& format, unsigned& level_count, bool compressed,
+                                        unsigned* file_width, unsigned* file_height) {
+  const auto file_size = [&](unsigned full_width, unsigned full_height) {
+    if (file_width) *file_width = full_width;
+    if (file_height) *file_height = full_height;
+  };
   if (const ThumbnailClass* thumb = Peek_Thumbnail_Instance_From_Any_Manager(name)) {
     if (compressed && !Is_Dxt(thumb->Get_Original_Format())) return false;
+    file_size(thumb->Get_Original_Width(), thumb->Get_Original_Height());
     width = reduction < 32 ? thumb->Get_Original_Width() >> reduction : 0;
     height = reduction < 32 ? thumb->Get_Original_Height() >> reduction : 0;
     format = thumb->Get_Original_Format();
@@ -595,6 +605,7 @@ bool TextureLoader::Read_Texture_Header(const char* name, unsigned reduction, un
     height = dds.Get_Height(0);
     format = dds.Get_Format();
     level_count = dds.Get_Level_Count();
+    file_size(dds.Get_Full_Width(), dds.Get_Full_Height());
     return true;
   }
   TargaImageClass targa;
@@ -606,6 +617,7 @@ bool TextureLoader::Read_Texture_Header(const char* name, unsigned reduction, un
   width = reduction < 32 ? unsigned(targa.Get_Header().Width) >> reduction : 0;
   height = reduction < 32 ? unsigned(targa.Get_Header().Height) >> reduction : 0;
   level_count = 0;
+  file_size(unsigned(targa.Get_Header().Width), unsigned(targa.Get_Header().Height));
   targa.Close();
   return format != TF_UNKNOWN;
 }

@@ -61,6 +61,8 @@ class TextureJobClass {
   unsigned Height = 0;
   unsigned LevelCount = 0;
   unsigned Reduction = 0;
+  unsigned FileWidth = 0;  // the file's picture as stored, noted in the texture at the hand-over
+  unsigned FileHeight = 0;
   Vector3 HSVShift;
   uint8_t* LockedLevels[MAX_LEVELS] = {};
   int LockedPitches[MAX_LEVELS] = {};
@@ -93,9 +95,11 @@ class TextureLoader {
   static void Set_Inactivity_Override(uint32_t ms) { InactivityOverride = ms; }
   static uint32_t Get_Inactivity_Override() { return InactivityOverride; }
 
-  // The size, format and level count of a texture file under a reduction (thumbnail record first).
+  // The size, format and level count of a texture file under a reduction (thumbnail record first);
+  // when asked for, the size of the file's picture as stored as well.
   static bool Read_Texture_Header(const char* name, unsigned reduction, unsigned& width, unsigned& height,
-                                  TextureFormat& format, unsigned& level_count, bool compressed);
+                                  TextureFormat& format, unsigned& level_count, bool compressed,
+                                  unsigned* file_width = nullptr, unsigned* file_height = nullptr);
   // Each side to a power of two within the device's maximum, aspect at most 8.
   static void Fit_Texture_Size(unsigned& width, unsigned& height);
   static void Fit_Texture_Size(unsigned& width, unsigned& height, unsigned max_width, unsigned max_height);

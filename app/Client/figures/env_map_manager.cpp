@@ -49,6 +49,7 @@ EnvironmentMapManagerClass::EnvironmentMapManagerClass() = default;
 EnvironmentMapManagerClass::~EnvironmentMapManagerClass() {
   for (BaseEntry& e : BaseGridTextures) {
     if (e.Surface) e.Surface->Release_Ref();
+    if (e.Source) e.Source->Release_Ref();
     if (e.Composed) e.Composed->Release_Ref();
   }
 }
@@ -95,15 +96,26 @@ void EnvironmentMapManagerClass::Init(const char* env_map_ini_filename) {
     }
     BaseEntry entry;
     entry.Name = name;
-    auto* texture = new TextureClass(name, nullptr, 0, TF_UNKNOWN, true);
-    entry.Surface = Load_Surface_Now(texture);
-    texture->Release_Ref();
+    entry.Source = new TextureClass(name, nullptr, 0, TF_UNKNOWN, true);
+    Read_Base(entry);
     BaseGridTextures.push_back(entry);
     FAIL_IF(!BaseGridTextures.back().Surface);
     if (BaseGridTextures.back().Surface == nullptr)
       BaseGridTextures.back().Surface =
           new SurfaceClass(32, 32, Get_Valid_Texture_Format(IMAGE_FORMAT, false));
   }
+  BaseReduction = TextureClass::Get_Reduction_Level();
+  BaseLargeReduction = TextureClass::Is_Large_Texture_Extra_Reduction_Enabled();
+}
+
+bool EnvironmentMapManagerClass::Read_Base(BaseEntry& entry) {
+  // A texture read before holds the picture of the detail of then: dropped, it loads at today's.
+  if (entry.Source->Is_Initialized()) entry.Source->Invalidate();
+  SurfaceClass* surface = Load_Surface_Now(entry.Source);
+  if (surface == nullptr) return false;
+  if (entry.Surface) entry.Surface->Release_Ref();
+  entry.Surface = surface;
+  return true;
 }
 
 void EnvironmentMapManagerClass::Get_Env_Map(int background, bool brighten) {
@@ -126,6 +138,17 @@ void EnvironmentMapManagerClass::Get_Env_Map(int background, bool brighten) {
 
   QF3DAssetManager* assets = QF3DAssetManager::Get_Instance();
   if (REPORT_IF(!assets)) return;
+  // The reflection is read at the detail of now (a change of the detail dropped the one read before):
+  // base images read at another detail would measure other than twice its size.
+  if (BaseReduction != TextureClass::Get_Reduction_Level() ||
+      BaseLargeReduction != TextureClass::Is_Large_Texture_Extra_Reduction_Enabled()) {
+    for (BaseEntry& entry : BaseGridTextures)
+      if (!Read_Base(entry))
+        DEBUG_WARN("env maps", "%s: not read again at the texture detail of now; the image read before is kept",
+                   entry.Name.c_str());
+    BaseReduction = TextureClass::Get_Reduction_Level();
+    BaseLargeReduction = TextureClass::Is_Large_Texture_Extra_Reduction_Enabled();
+  }
   TextureClass* reflection = assets->Get_Texture(name, 0, TF_UNKNOWN, true);
   SurfaceClass* reflection_surface = Load_Surface_Now(reflection);
   if (reflection) reflection->Release_Ref();

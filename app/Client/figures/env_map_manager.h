@@ -34,7 +34,8 @@ class EnvironmentMapManagerClass {
 
   // Loads the settings and the base images, once.
   void Init(const char* env_map_ini_filename);
-  // Recomposes every base texture for the background; brighten doubles the reflection.
+  // Recomposes every base texture for the background; brighten doubles the reflection. After a change
+  // of the texture detail the base images are read again at the new one, to match the reflection.
   void Get_Env_Map(int background, bool brighten);
 
   int Get_Axis() const { return CurrentAxis; }
@@ -55,12 +56,23 @@ class EnvironmentMapManagerClass {
   struct BaseEntry {
     std::string Name;
     SurfaceClass* Surface = nullptr;  // one reference
+    // The texture the base image was read from (one reference), kept to read it again at another
+    // texture detail; it is not the texture of the name that the models use.
+    TextureClass* Source = nullptr;
     // The texture of the name last given the composed picture (one reference): it stays filed while
     // no model holds it, since the texture read again from the file would show the bare grid.
     TextureClass* Composed = nullptr;
   };
+  // Reads the entry's base image from its texture at the texture detail of the moment; an entry that
+  // gets none keeps the image it had.
+  static bool Read_Base(BaseEntry& entry);
+
   std::unique_ptr<INIClass> Settings;
   std::vector<BaseEntry> BaseGridTextures;
+  // The texture detail (the reduction level and the large-texture switch) the base images were read at:
+  // a composition at another detail reads them again, as the reflection is read at the detail of then.
+  unsigned BaseReduction = 0;
+  bool BaseLargeReduction = false;
   int CurrentAxis = AXIS_Z;
   int LastComposed = 0;
 };

@@ -111,6 +111,21 @@ int Word_Breaks(const std::string& text) {
   return breaks;
 }
 
+// The rows of the selection room's picture, over the slots (between the name buttons at the left and
+// the details panel at the right), that are black for more than half their width: where the camera
+// sees out of the room instead of its walls, floor or ceiling. From `top` down to `bottom` (layout
+// units).
+int Black_Rows(const png::Image& room, float top, float bottom) {
+  int dark_rows = 0;
+  for (int y = Pixel_Y(room, top); y < Pixel_Y(room, bottom); ++y) {
+    int dark = 0, all = 0;
+    for (int x = Pixel_X(room, -80); x < Pixel_X(room, 80); ++x, ++all)
+      dark += std::max({room.At(x, y)[0], room.At(x, y)[1], room.At(x, y)[2]}) < 12;
+    dark_rows += 2 * dark > all;
+  }
+  return dark_rows;
+}
+
 // The relative luminance of a pixel (sRGB channels made linear, weighted as the eye weighs them).
 double Relative_Luminance(const uint8_t* p) {
   double linear[3];
@@ -291,6 +306,22 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
           return true;
         },
         PosterInterface::COMMAND_NEXT);
+  // The camera's flights into the room and out of it, judged as they go: every fifth frame's picture,
+  // taken through the program's own screen shot, with its rows of black (kept in TESS_PICTURES_DIR,
+  // named by the time since the flight began).
+  std::vector<std::pair<std::string, int>> flight_frames;
+  const auto judge_flight = [&](const char* way, int frame) {
+    if (frame % 5 != 0) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "14_selection_%s_%04ums", way, unsigned(frame) * Driver.StepMs);
+    flight_frames.emplace_back(name, Black_Rows(Take_Screen_Shot(name, name), 180, -170));
+  };
+  Wait(s, "selection: the fly-in", [&, frame = 0]() mutable {
+    if (!Settled(2) || selection() == nullptr) return false;
+    if (!selection()->Is_Flying_In()) return true;
+    judge_flight("fly_in", frame++);
+    return false;
+  });
   Picture(s, "14_selection", [&] { return Settled(2) && selection() != nullptr && !selection()->Is_Flying_In(); });
   Click(s, "selection: the slot", nullptr, AvatarSelectionInterface::COMMAND_FIRST_NAME);
   Picture(s, "15_selection_chosen", [&] { return selection()->Is_Active_Avatar() && !selection()->Is_Walking_In(); });
@@ -303,6 +334,11 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   Click(s, "selection: back", [&] { return !Box_Open(); }, AvatarSelectionInterface::COMMAND_CANCEL);
   Click(s, "selection: back again", [&] { return !selection()->Is_Active_Avatar() && !selection()->Is_Walking_Back(); },
         AvatarSelectionInterface::COMMAND_CANCEL);
+  Wait(s, "selection: the fly-out", [&, frame = 0]() mutable {
+    if (!Settled(2) || selection() == nullptr || !selection()->Is_Leaving()) return true;
+    judge_flight("fly_out", frame++);
+    return false;
+  });
   Picture(s, "18_end", [&] { return Settled(0) && Screen_As<EndInterface>() != nullptr; });
   Key(s, "end: exit", nullptr, VK_RETURN);
   Driver.Script = std::move(s);
@@ -478,16 +514,17 @@ TEST_F(CreatorPictures, EveryScreenAsAUserSeesIt) {
   }
 
   // The selection room closes round its figures: over the slots, between the banner and the back
-  // wall, the camera sees the room's ceiling, not a band of black.
-  {
-    const png::Image& room = *by_name["14_selection"];
-    int dark_rows = 0;
-    for (int y = Pixel_Y(room, 180); y < Pixel_Y(room, 60); ++y) {
-      int dark = 0, all = 0;
-      for (int x = Pixel_X(room, -80); x < Pixel_X(room, 80); ++x, ++all) dark += std::max({room.At(x, y)[0], room.At(x, y)[1], room.At(x, y)[2]}) < 12;
-      dark_rows += 2 * dark > all;
+  // wall, the camera sees the room's ceiling, not a band of black; and so it does all the way along
+  // the fly-in and the fly-out, from under the banner down to the buttons.
+  EXPECT_EQ(Black_Rows(*by_name["14_selection"], 180, 60), 0) << "rows of black over the selection room";
+  for (const char* way : {"fly_in", "fly_out"}) {
+    int judged = 0;
+    for (const auto& [name, rows] : flight_frames) {
+      if (name.find(way) == std::string::npos) continue;
+      ++judged;
+      EXPECT_EQ(rows, 0) << name << ": rows of black in the selection room";
     }
-    EXPECT_EQ(dark_rows, 0) << "rows of black over the selection room";
+    EXPECT_GE(judged, 10) << way << ": frames judged";
   }
 
   // The poster: the figure large in the left part of the screen, the ship whole and lit beside it.

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Qflib/random.h"
+#include "app/Client/figures/env_map_manager.h"
 #include "app/Client/views/camctrl_cinematic.h"
 #include "app/Client/views/camera_manager.h"
 #include "app/Client/views/mainview.h"
@@ -20,8 +22,10 @@
 #include "app/Client/world/heightmap.h"
 #include "app/Client/world/zltscene.h"
 #include "app/Packets/pkjobemote.h"
+#include "app/kernel/options.h"
 #include "app/Packets/pktime.h"
 #include "app/shared/motion/postate.h"
+#include "engine/core/qf3d.h"
 #include "engine/core/rendobj.h"
 #include "engine/math/castresult.h"
 #include "engine/math/coltest.h"
@@ -134,6 +138,35 @@ TEST_F(SessionViewsRun, TheServerSwitchesSpacePlanetAndGasGiant) {
   EXPECT_TRUE(view->Peek_Debris_Interface()->Is_Active());
   for (const std::string& r : reports.Texts())
     if (r.find("mainview") != std::string::npos || r.find("sclient_packets") != std::string::npos) ADD_FAILURE() << r;
+}
+
+// The environment maps follow the backdrop at every texture size the player picks: each time the
+// player's graphics options are applied (as the options screen applies them) and the server then sends
+// the sector's parameters with its backdrop, every base of the sample's maps is composed anew with the
+// backdrop's reflection, both read at the texture detail of then, and nothing is reported.
+TEST_F(SessionViewsRun, TheEnvironmentMapsFollowTheBackdropAtEveryTextureSize) {
+  ASSERT_TRUE(Open(SECTOR_SPACE, Vector3(0, 0, 0)));
+  EnvironmentMapManagerClass* maps = Space_Client()->Peek_Env_Map_Manager();
+  ASSERT_NE(maps, nullptr);
+  ASSERT_GT(maps->Base_Count(), 0) << "the sample's maps";
+  OptionsClass* options = OptionsClass::Get_Instance();
+  ASSERT_NE(options, nullptr);
+  ASSERT_NE(options->Find_Bool("Graphics_Default"), nullptr);
+  ASSERT_NE(options->Find_Float("Graphics_Texture_Size"), nullptr);
+  options->Find_Bool("Graphics_Default")->Value = false;
+  ReportCapture reports;
+  // The texture size option, and the detail it gives (the options give no more than 2).
+  for (const auto& [size, detail] : std::vector<std::pair<float, int>>{{100, 0}, {50, 1}, {0, 2}, {100, 0}}) {
+    SCOPED_TRACE("texture size " + std::to_string(int(size)));
+    options->Find_Float("Graphics_Texture_Size")->Value = size;
+    View()->Read_Graphics_Options();
+    View()->Apply_Graphics_Options();
+    ASSERT_EQ(QF3D::Get_Texture_Reduction(), detail);
+    ASSERT_TRUE(Switch_To(SECTOR_SPACE));
+    EXPECT_EQ(maps->Last_Composed_Count(), maps->Base_Count());
+  }
+  EXPECT_FALSE(reports.Contains("reflection_desc.Width * 2 != base_desc.Width"));
+  QF3D::Set_Texture_Reduction(0);
 }
 
 // ---- the cinematic cameras over the sample land ----

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/device/frame_statistics.h"
 #include "engine/device/texture.h"
 #include "engine/device/textureloader.h"
+#include "engine/device/thumbnail.h"
 #include "tests/support/targa_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -55,6 +58,7 @@ class EngineSwitchThreadTest : public ::testing::Test, protected TempDir {
     QF3D::Set_Texture_Filter(0);
     QF3D::Set_NPatch_Level(1);
     QF3D::Set_Screen_Bias(false);
+    TextureClass::Enable_Large_Texture_Extra_Reduction(false);
     QF3D::Shutdown();
     delete Assets;
     TextureClass::Set_Clock(nullptr);
@@ -87,10 +91,12 @@ class EngineSwitchThreadTest : public ::testing::Test, protected TempDir {
   }
 
   // The width of level 0 of the texture's device texture (0 without one).
-  static unsigned Loaded_Width(TextureClass* texture) {
+  static unsigned Loaded_Width(TextureClass* texture) { return Loaded_Size(texture).first; }
+  static std::pair<unsigned, unsigned> Loaded_Size(TextureClass* texture) {
     D3DSURFACE_DESC desc{};
     IDirect3DTexture8* d3d = texture->Peek_D3D_Texture();
-    return d3d != nullptr && SUCCEEDED(d3d->GetLevelDesc(0, &desc)) ? desc.Width : 0;
+    if (d3d == nullptr || FAILED(d3d->GetLevelDesc(0, &desc))) return {0, 0};
+    return {desc.Width, desc.Height};
   }
 
   // A stage state as the device holds it.
@@ -199,6 +205,50 @@ TEST_F(EngineSwitchThreadTest, EverySwitchReachesWhatReadsIt) {
       row.Set(value);
       EXPECT_EQ(row.Seen(), seen) << row.What << ", set to " << value;
     }
+  }
+}
+
+// A change of the detail loads a texture at the size a fresh load at the new detail gives, whatever its
+// shape: the file's own picture is judged, not the one held, which a load may have made smaller or, for
+// a strip whose aspect passes 8, widened on its short side (a 512 x 32 file is held as 512 x 64). The
+// files have thumbnail records, as the programs' textures do, so that a fresh texture knows its size.
+TEST_F(EngineSwitchThreadTest, ADetailChangeLoadsEveryShapeAsAFreshLoadWould) {
+  using Size = std::pair<unsigned, unsigned>;
+  const int walk[] = {0, 2, 1, 3, 0};
+  const struct {
+    unsigned Width, Height;
+    bool Large;  // the large-texture switch
+    std::vector<Size> Loaded;  // along the walk of the detail
+  } shapes[] = {
+      {512, 32, false, {{512, 64}, {512, 64}, {512, 64}, {512, 64}, {512, 64}}},
+      {32, 512, false, {{64, 512}, {64, 512}, {64, 512}, {64, 512}, {64, 512}}},
+      {512, 32, true, {{512, 64}, {512, 64}, {512, 64}, {512, 64}, {512, 64}}},
+      {512, 64, true, {{256, 32}, {64, 8}, {128, 16}, {32, 4}, {256, 32}}},
+      {1024, 64, false, {{1024, 128}, {256, 32}, {512, 64}, {128, 16}, {1024, 128}}},
+      {128, 128, false, {{128, 128}, {32, 32}, {64, 64}, {16, 16}, {128, 128}}},
+  };
+  ThumbnailManagerClass* store = Get_Global_Thumbnail_Manager();
+  ASSERT_NE(store, nullptr);
+  for (const auto& shape : shapes) {
+    const std::string name = "strip" + std::to_string(Pictures++) + ".tga";
+    SCOPED_TRACE(name + ", " + std::to_string(shape.Width) + " x " + std::to_string(shape.Height) +
+                 (shape.Large ? ", large-texture switch on" : ""));
+    ASSERT_TRUE(targafile::Save_True_Colour(P(name), int(shape.Width), int(shape.Height), 32,
+                                            std::vector<uint8_t>(size_t(shape.Width) * shape.Height * 4, 0x80)));
+    store->Insert_Thumbnail(std::make_unique<ThumbnailClass>(store, name.c_str()));
+    store->Set_Modified(false);  // the store's file is the program's: nothing written
+    TextureClass::Enable_Large_Texture_Extra_Reduction(shape.Large);
+    TextureClass* held = Assets->Get_Texture(name.c_str());
+    for (size_t step = 0; step < std::size(walk); ++step) {
+      QF3D::Set_Texture_Reduction(walk[step]);
+      Load(held);
+      auto* fresh = new TextureClass(name.c_str(), nullptr, 0);
+      Load(fresh);
+      EXPECT_EQ(Loaded_Size(held), shape.Loaded[step]) << "held, at detail " << walk[step];
+      EXPECT_EQ(Loaded_Size(fresh), shape.Loaded[step]) << "fresh, at detail " << walk[step];
+      fresh->Release_Ref();
+    }
+    held->Release_Ref();
   }
 }
 

@@ -275,6 +275,39 @@ TEST_F(EnvMaps, AComposedMapOutlastsEveryInvalidation) {
   in_use->Release_Ref();
 }
 
+// The maps follow the backdrop at every texture detail. A change of the detail has the reflection read
+// at the new one, so the base images, read at the detail of the manager's start, are read again at the
+// new one too: each stays twice the reflection's size, and every composition takes every base. Walked
+// through the details and back, at the sizes of the sample's pictures (a 64-texel reflection, 128-texel
+// bases), the map measures the base at each detail and shows the base plus the reflection.
+TEST_F(EnvMaps, TheMapsFollowTheBackdropAtEveryTextureDetail) {
+  Folder.Write_Bytes("sky.tga", Targa(64, 64, 32, 64, 128));
+  Folder.Write_Bytes("base_a.tga", Targa(128, 128, 64, 64, 64));
+  Folder.Write_Bytes("base_b.tga", Targa(128, 128, 10, 20, 30));
+  Folder.Write_Text("envmaps.ini",
+                    "[PROCTEX-00]\nBaseTexture=base_a.tga\n[PROCTEX-01]\nBaseTexture=base_b.tga\n"
+                    "[BACK-DEFAULT]\nTexture=sky.tga\n");
+  TextureClass* in_use = Assets.Get_Texture("base_a.tga");
+  EnvironmentMapManagerClass env;
+  env.Init("envmaps.ini");
+  ReportCapture reports;
+  for (const int detail : {0, 1, 2, 3, 0}) {
+    SCOPED_TRACE("texture detail " + std::to_string(detail));
+    QF3D::Set_Texture_Reduction(detail);
+    env.Get_Env_Map(0, false);
+    EXPECT_EQ(env.Last_Composed_Count(), 2);
+    const int side = 128 >> detail;
+    ASSERT_TRUE(in_use->Is_Initialized());
+    EXPECT_EQ(in_use->Get_Width(), side);
+    EXPECT_EQ(in_use->Get_Height(), side);
+    const std::vector<int> got = Pixel(in_use, side * 3 / 4, side * 3 / 4);
+    EXPECT_TRUE(Near(got, {96, 128, 192})) << "the map shows " << Colour_Text(got);
+  }
+  EXPECT_EQ(reports.Count(), 0u) << (reports.Count() ? reports.Texts().front() : std::string());
+  QF3D::Set_Texture_Reduction(0);
+  in_use->Release_Ref();
+}
+
 // A composed map that no model holds when the unused assets are let go (a change of view mode, say)
 // stays filed as it was composed: the models made afterwards take the composed picture, not the grid
 // of its file. A texture of a file that nothing holds is let go as before.
