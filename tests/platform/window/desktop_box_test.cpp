@@ -84,6 +84,28 @@ void Stop(pid_t pid) {
   waitpid(pid, &status, 0);
 }
 
+// An environment variable set for a while, then as it was.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : Name(name) {
+    if (const char* v = std::getenv(name)) Old = v;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (Old) {
+      setenv(Name.c_str(), Old->c_str(), 1);
+    } else {
+      unsetenv(Name.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string Name;
+  std::optional<std::string> Old;
+};
+
 // An X server of the test's own with openbox on it; DISPLAY and SDL's video driver point at it while it
 // lives.
 class OwnDesktop {
@@ -101,8 +123,8 @@ class OwnDesktop {
     close(fds[0]);
     if (Server <= 0 || number.empty()) return error = "Xvfb did not start (scripts/setup.sh installs it)", false;
     Name = ":" + number;
-    Set_Env("DISPLAY", Name.c_str(), OldDisplay);
-    Set_Env("SDL_VIDEODRIVER", "x11", OldDriver);
+    DisplayEnv.emplace("DISPLAY", Name.c_str());
+    DriverEnv.emplace("SDL_VIDEODRIVER", "x11");
     Wm = Spawn({"openbox", "--sm-disable"});
     if (Wm <= 0) return error = "openbox did not start (scripts/setup.sh installs it)", false;
     Display* d = XOpenDisplay(Name.c_str());
@@ -126,28 +148,15 @@ class OwnDesktop {
   ~OwnDesktop() {
     Stop(Wm);
     Stop(Server);
-    Restore_Env("DISPLAY", OldDisplay);
-    Restore_Env("SDL_VIDEODRIVER", OldDriver);
   }
   // True for the processes of the desktop itself.
   bool Owns(pid_t pid) const { return pid == Server || pid == Wm; }
   std::string Name;
 
  private:
-  static void Set_Env(const char* name, const char* value, std::optional<std::string>& old) {
-    if (const char* v = std::getenv(name)) old = v;
-    setenv(name, value, 1);
-  }
-  static void Restore_Env(const char* name, const std::optional<std::string>& old) {
-    if (old) {
-      setenv(name, old->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
   pid_t Server = -1;
   pid_t Wm = -1;
-  std::optional<std::string> OldDisplay, OldDriver;
+  std::optional<ScopedEnv> DisplayEnv, DriverEnv;
 };
 
 struct ScreenRect {
@@ -363,7 +372,10 @@ std::vector<std::string> Play_The_User(const OwnDesktop& desktop, Window program
   if (!Wait_For([&] { return !Box_Processes(desktop).empty(); })) return {"no process of the box's came"};
   std::vector<std::string> faults;
   DesktopUser user(desktop.Name);
-  if (!user.Connected()) return {"no connection to the display"};
+  if (!user.Connected()) {
+    End_Box_Processes(desktop);
+    return {"no connection to the display"};
+  }
   Window box = None;
   if (!Wait_For([&] { return (box = user.Find(BOX_CAPTION)) != None; })) {
     End_Box_Processes(desktop);
@@ -404,13 +416,17 @@ std::vector<std::string> Play_The_User(const OwnDesktop& desktop, Window program
   return faults;
 }
 
-Window X_Window_Of(HWND hwnd) {
+// The program's window and its connection as the X server knows them; a null connection when SDL does
+// not say.
+struct ProgramOnX {
+  Display* Connection = nullptr;
+  Window Id = None;
+};
+ProgramOnX On_X(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(static_cast<void*>(hwnd)), &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return None;
-  return info.info.x11.window;
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
 }
 
 // Pumps the window's events until it is shown, not minimised, has the focus and is full screen or not as
@@ -430,7 +446,7 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
   ASSERT_TRUE(desktop.Start(error)) << error;
   // SDL minimises a full-screen window that loses the focus when its mode is not the desktop's; the
   // test's display has one mode only, so the rule is asked for as such a display would have it.
-  setenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "1", 1);
+  const ScopedEnv minimise_on_focus_loss("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "1");
   struct Case {
     const char* What;
     bool Windowed;
@@ -454,8 +470,9 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
     // The window up, with the focus, and its frame on the screen before the box comes.
     ASSERT_TRUE(Window_Comes_Back(window, !c.Windowed)) << "the window never came up";
     DesktopUser user(desktop.Name);
-    const Window x_window = X_Window_Of(hwnd);
-    ASSERT_NE(x_window, Window(None));
+    const ProgramOnX on_x = On_X(window);
+    ASSERT_NE(on_x.Connection, nullptr);
+    const Window x_window = on_x.Id;
     ASSERT_TRUE(Wait_For([&] {
       device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR(FRAME_RGB), 1.0f, 0);
       device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -481,10 +498,7 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
 
     // The window manager has done what was asked of it meanwhile (a minimising among it), and the
     // window is as it was.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info));
-    XSync(info.info.x11.display, False);
+    XSync(on_x.Connection, False);
     EXPECT_TRUE(user.Window_Manager_Caught_Up());
     EXPECT_TRUE(Window_Comes_Back(window, !c.Windowed))
         << "flags after the box: " << std::hex << SDL_GetWindowFlags(window);
@@ -493,7 +507,6 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
     XSetErrorHandler(Users().Earlier);
     plat::window::Close_Main_Window();
   }
-  unsetenv("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS");
 }
 
 }  // namespace
