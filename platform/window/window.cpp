@@ -3,15 +3,20 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -932,6 +937,113 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
   return true;
 }
 
+// The desktop's box as it was answered: SDL's result, and its error when it did not show.
+struct DesktopBoxAnswer {
+  int Shown = -1;
+  std::string Error;
+};
+
+DesktopBoxAnswer Ask_Sdl_Box(const char* caption, const char* text, SDL_Window* parent) {
+  DesktopBoxAnswer answer;
+  answer.Shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
+  if (answer.Shown != 0) answer.Error = SDL_GetError();
+  return answer;
+}
+
+// The wait of the window's thread for the desktop's box that a helper thread asks for.
+struct DesktopBoxWait {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Forked = false;    // the box's process was split off
+  bool Answered = false;  // the box was answered (or did not show)
+};
+
+// Set on the helper thread while it asks for the desktop's box.
+thread_local DesktopBoxWait* Asking_Desktop_Box = nullptr;
+
+// On X11, SDL's box runs in a process split off from the program (fork), which copies every lock as it
+// stands: a lock of the X library held by the window's thread at that moment would stay held in the box's
+// process, whose first connection would wait for it for ever. So the window's thread leaves the X library
+// alone until the split is made, which this hook, run in the program after every split, reports.
+void Desktop_Box_Forked() {
+  DesktopBoxWait* wait = Asking_Desktop_Box;
+  if (wait == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(wait->Lock);
+    wait->Forked = true;
+  }
+  wait->Changed.notify_all();
+}
+
+// SDL's box runs a loop of its own until it is answered (on X11 it waits for its process), in which the
+// program's window would get none of its events: covered by the box or by another window and uncovered,
+// it would keep what covered it. So the box is asked on a helper thread, while this thread keeps taking
+// the window's events, and a window whose picture was lost shows it again as in any pump. What the user
+// gives to the window meanwhile is the box's. The window comes back as it was: the focus that the box
+// takes does not minimise a full-screen window, and once the box is answered the window is restored, in
+// the full-screen state it had, raised and given the focus again.
+DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const char* text) {
+  WindowState& s = S();
+  SDL_Window* window = s.Window;
+  const Uint32 before = window != nullptr ? SDL_GetWindowFlags(window) : 0;
+  if (window == nullptr || (before & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
+    return Ask_Sdl_Box(caption, text, window);
+  static const Uint32 answered_event = [] {
+    pthread_atfork(nullptr, &Desktop_Box_Forked, nullptr);
+    const Uint32 type = SDL_RegisterEvents(1);
+    return type != static_cast<Uint32>(-1) ? type : static_cast<Uint32>(SDL_USEREVENT);
+  }();
+  // What SDL's box lets go of and takes back (held keys, the captured mouse, a hidden cursor) is let go
+  // of here, on the window's thread, so that the helper finds nothing to change.
+  const int cursor_shown = SDL_ShowCursor(SDL_QUERY);
+  SDL_ShowCursor(SDL_ENABLE);
+  SDL_CaptureMouse(SDL_FALSE);
+  SDL_ResetKeyboard();
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_OVERRIDE);
+
+  DesktopBoxWait wait;
+  DesktopBoxAnswer answer;
+  std::thread asker([&answer, &wait, caption, text, window] {
+    Asking_Desktop_Box = &wait;
+    answer = Ask_Sdl_Box(caption, text, window);
+    Asking_Desktop_Box = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(wait.Lock);
+      wait.Answered = true;
+    }
+    wait.Changed.notify_all();
+    SDL_Event wake{};
+    wake.type = answered_event;
+    SDL_PushEvent(&wake);  // ends the wait for events below at once
+  });
+  const auto answered = [&wait] {
+    const std::lock_guard<std::mutex> lock(wait.Lock);
+    return wait.Answered;
+  };
+  {
+    // A box that shows without a process of its own is waited for without the window's events.
+    std::unique_lock<std::mutex> lock(wait.Lock);
+    wait.Changed.wait(lock, [&wait] { return wait.Forked || wait.Answered; });
+  }
+  while (!answered()) {
+    plat::window::Poll_Events();
+    s.BoxInput.clear();  // the box's, and of no use to it
+    SDL_WaitEventTimeout(nullptr, 250);
+  }
+  asker.join();
+  plat::window::Poll_Events();  // the focus the box gave back, seen while it cannot minimise the window
+  SDL_ResetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS);
+
+  const Uint32 now = SDL_GetWindowFlags(window);
+  if ((now & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);
+  const Uint32 full_screen = before & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if ((now & SDL_WINDOW_FULLSCREEN_DESKTOP) != full_screen) SDL_SetWindowFullscreen(window, full_screen);
+  SDL_RaiseWindow(window);
+  if ((before & SDL_WINDOW_MOUSE_CAPTURE) != 0) SDL_CaptureMouse(SDL_TRUE);
+  SDL_ShowCursor(cursor_shown);
+  return answer;
+}
+
 }  // namespace
 
 int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
@@ -958,12 +1070,18 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     int width = s.Window != nullptr ? s.ClientWidth : 0, height = s.Window != nullptr ? s.ClientHeight : 0;
     if (width < 320 || height < 240) width = height = 0;  // minimised or tiny: the program's own size
     const plat::window::MessageBoxLayout layout = plat::window::Lay_Out_Message_Box(text8.c_str(), width, height);
-    const int shown = s.SystemBox != nullptr
-                          ? s.SystemBox(caption8.c_str(), layout.Text.c_str())
-                          : SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption8.c_str(), layout.Text.c_str(), s.Window);
-    if (shown == 0) return IDOK;
+    DesktopBoxAnswer answer;
+    if (s.SystemBox != nullptr) {
+      answer.Shown = s.SystemBox(caption8.c_str(), layout.Text.c_str());
+      answer.Error = "refused";
+    } else if (main_thread) {
+      answer = Ask_Desktop_Box_Keeping_The_Window(caption8.c_str(), layout.Text.c_str());
+    } else {
+      answer = Ask_Sdl_Box(caption8.c_str(), layout.Text.c_str(), s.Window);
+    }
+    if (answer.Shown == 0) return IDOK;
     DEBUG_WARN("window", "the desktop's message box did not show (%s): it is drawn in the program's window",
-               s.SystemBox != nullptr ? "refused" : SDL_GetError());
+               answer.Error.c_str());
   }
   // Drawn by the program itself where a user can see it, or where a scripted run answers it.
   if (main_thread && (Real_Display() || s.BoxTurn) && Run_Drawn_Box(text8.c_str(), caption8.c_str())) return IDOK;

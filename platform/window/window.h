@@ -178,6 +178,10 @@ UINT GetCaretBlinkTime();                 // milliseconds between caret blinks (
 // then closes as asked). Without a shown main window it is drawn in a window of its own. It is drawn
 // through an OpenGL context of its own, so that a 3D device drawing into the window, also one in the
 // middle of a frame, finds its context and state as it left them. Returns IDOK.
+// The desktop's box (SDL's) is asked on a helper thread while the calling thread keeps taking the main
+// window's events, so that the window shows its picture again when it is uncovered or the box is dragged
+// over it; the focus the box takes does not minimise a full-screen window, and once it is answered the
+// window is as it was: restored, in the full-screen state it had, raised, with the focus.
 // A box owns the input while it is up, whichever shows it: what the user gives to the window meanwhile
 // (keys, characters, the mouse) is the box's and never reaches the program; a key or button held when
 // the box came up and let go meanwhile gets its release, and a mouse that moved its last position.

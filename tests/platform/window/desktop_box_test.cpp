@@ -1,0 +1,512 @@
+// The desktop's own message box, as a user at a real display meets it: an X server of the test's own
+// (Xvfb) with a window manager (openbox), the program's window showing a frame of its 3D device, and
+// SDL's box over it. While the box waits, the window keeps its picture: a window that covers it and goes,
+// or the box dragged away, leaves the program's picture behind, not a copy of what was over it. Once the
+// box is answered, the window is as it was: shown, not minimised, full screen if it was, with the focus.
+//
+// A helper thread plays the user on a connection of its own to the X server (the box blocks the thread
+// that asks for it); it finds the box by its title, covers and uncovers the window, drags the box and
+// answers it with Return, waiting each time for the state it judges.
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/d3d8/d3d8.h"
+#include "platform/window/window.h"
+
+// Last: the X library's macros (None, Bool, True...) reach nothing of ours.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr const char* BOX_CAPTION = "Tessival box on the desktop";
+constexpr unsigned long FRAME_RGB = 0x206080;   // the program's frame, one colour throughout
+constexpr unsigned long COVER_RGB = 0xFF00FF;   // the window put over it
+// How long a state may take to come before the test gives up on it (it never waits this long when the
+// state comes; a busy machine is slow, not this slow).
+constexpr auto STATE_WAIT = std::chrono::seconds(20);
+
+LRESULT Ignore_Desktop_Box_Messages(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// Polls `reached` until it holds or STATE_WAIT is over; true when it held.
+bool Wait_For(const std::function<bool()>& reached) {
+  const auto end = std::chrono::steady_clock::now() + STATE_WAIT;
+  for (;;) {
+    if (reached()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Starts a program of the test's own, silent, that ends with this one should the test end abruptly.
+pid_t Spawn(const std::vector<std::string>& args, int keep_fd = -1) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const int null = open("/dev/null", O_RDWR);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != keep_fd) close(fd);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+// An environment variable set for a while, then as it was.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : Name(name) {
+    if (const char* v = std::getenv(name)) Old = v;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() {
+    if (Old) {
+      setenv(Name.c_str(), Old->c_str(), 1);
+    } else {
+      unsetenv(Name.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string Name;
+  std::optional<std::string> Old;
+};
+
+// An X server of the test's own with openbox on it; DISPLAY and SDL's video driver point at it while it
+// lives.
+class OwnDesktop {
+ public:
+  bool Start(std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) return error = "no pipe", false;
+    // Xvfb names the display it took on the pipe once it takes connections.
+    const std::string fd = std::to_string(fds[1]);
+    Server = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, fds[1]);
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (Server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (Server <= 0 || number.empty()) return error = "Xvfb did not start (scripts/setup.sh installs it)", false;
+    Name = ":" + number;
+    DisplayEnv.emplace("DISPLAY", Name.c_str());
+    DriverEnv.emplace("SDL_VIDEODRIVER", "x11");
+    Wm = Spawn({"openbox", "--sm-disable"});
+    if (Wm <= 0) return error = "openbox did not start (scripts/setup.sh installs it)", false;
+    Display* d = XOpenDisplay(Name.c_str());
+    if (d == nullptr) return error = "no connection to " + Name, false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool managed = Wait_For([&] {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, left = 0;
+      unsigned char* data = nullptr;
+      const bool has = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &left, &data) == Success &&
+                       count == 1;
+      if (data != nullptr) XFree(data);
+      return has;
+    });
+    XCloseDisplay(d);
+    if (!managed) return error = "openbox did not take the display", false;
+    return true;
+  }
+  ~OwnDesktop() {
+    Stop(Wm);
+    Stop(Server);
+  }
+  // True for the processes of the desktop itself.
+  bool Owns(pid_t pid) const { return pid == Server || pid == Wm; }
+  std::string Name;
+
+ private:
+  pid_t Server = -1;
+  pid_t Wm = -1;
+  std::optional<ScopedEnv> DisplayEnv, DriverEnv;
+};
+
+struct ScreenRect {
+  int X = 0, Y = 0, W = 0, H = 0;
+};
+
+// The user's connections: a window that goes while it is looked at (the box answered) is no fault on
+// them. Errors on the program's own connection go to the handler that was there before.
+struct UserConnections {
+  std::mutex Lock;
+  std::vector<Display*> Open;
+  XErrorHandler Earlier = nullptr;
+};
+UserConnections& Users() {
+  static UserConnections users;
+  return users;
+}
+int Ignore_Users_Errors(Display* d, XErrorEvent* e) {
+  XErrorHandler earlier = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(Users().Lock);
+    if (std::find(Users().Open.begin(), Users().Open.end(), d) != Users().Open.end()) return 0;
+    earlier = Users().Earlier;
+  }
+  return earlier != nullptr ? earlier(d, e) : 0;
+}
+
+// The user at the display, on a connection of the test's own.
+class DesktopUser {
+ public:
+  explicit DesktopUser(const std::string& display) : D(XOpenDisplay(display.c_str())) {
+    const std::lock_guard<std::mutex> lock(Users().Lock);
+    if (D != nullptr) Users().Open.push_back(D);
+  }
+  ~DesktopUser() {
+    if (D == nullptr) return;
+    XCloseDisplay(D);
+    const std::lock_guard<std::mutex> lock(Users().Lock);
+    Users().Open.erase(std::remove(Users().Open.begin(), Users().Open.end(), D), Users().Open.end());
+  }
+  bool Connected() const { return D != nullptr; }
+
+  // Where a window lies on the screen.
+  ScreenRect Place(Window w) {
+    XWindowAttributes a{};
+    ScreenRect r;
+    Window child = None;
+    if (XGetWindowAttributes(D, w, &a) == 0) return r;
+    XTranslateCoordinates(D, w, DefaultRootWindow(D), 0, 0, &r.X, &r.Y, &child);
+    r.W = a.width;
+    r.H = a.height;
+    return r;
+  }
+
+  // Pixels of the rectangle (without the part inside `except`) that differ from `rgb`, as the screen
+  // shows them; -1 when they cannot be read.
+  long Differing(const ScreenRect& r, unsigned long rgb, const ScreenRect& except = {}) {
+    XImage* image = XGetImage(D, DefaultRootWindow(D), r.X, r.Y, unsigned(r.W), unsigned(r.H), AllPlanes, ZPixmap);
+    if (image == nullptr) return -1;
+    long n = 0;
+    for (int y = 0; y < r.H; ++y)
+      for (int x = 0; x < r.W; ++x) {
+        const int sx = r.X + x, sy = r.Y + y;
+        if (sx >= except.X && sx < except.X + except.W && sy >= except.Y && sy < except.Y + except.H) continue;
+        n += (XGetPixel(image, x, y) & 0xFFFFFF) != rgb;
+      }
+    XDestroyImage(image);
+    return n;
+  }
+
+  // The viewable window whose title is `title`; None while there is none.
+  Window Find(const char* title) { return Find_Below(DefaultRootWindow(D), title); }
+
+  // A plain window over the rectangle, kept out of the window manager's hands, until Uncover.
+  Window Cover(const ScreenRect& r, unsigned long rgb) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = rgb;
+    const Window w = XCreateWindow(D, DefaultRootWindow(D), r.X, r.Y, unsigned(r.W), unsigned(r.H), 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(D, w);
+    XSync(D, False);
+    return w;
+  }
+  void Uncover(Window w) {
+    XDestroyWindow(D, w);
+    XSync(D, False);
+  }
+
+  // Drags the box: the window manager moves it, with its frame, as a user's drag would.
+  void Move(Window w, int x, int y) {
+    XMoveWindow(D, w, x, y);
+    XSync(D, False);
+  }
+
+  // Return pressed and let go over the box.
+  void Press_Return(Window w) {
+    XKeyEvent k{};
+    k.display = D;
+    k.window = w;
+    k.root = DefaultRootWindow(D);
+    k.subwindow = None;
+    k.time = CurrentTime;
+    k.same_screen = True;
+    k.keycode = XKeysymToKeycode(D, XK_Return);
+    for (int type : {KeyPress, KeyRelease}) {
+      k.type = type;
+      XEvent e{};
+      e.xkey = k;
+      XSendEvent(D, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
+    }
+    XSync(D, False);
+  }
+
+  // Returns once the window manager has handled every request that reached the server before: it answers
+  // a request for a new window's frame extents only after those.
+  bool Window_Manager_Caught_Up() {
+    const Window probe = XCreateSimpleWindow(D, DefaultRootWindow(D), 0, 0, 10, 10, 0, 0, 0);
+    const Atom request = XInternAtom(D, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = XInternAtom(D, "_NET_FRAME_EXTENTS", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = probe;
+    e.xclient.message_type = request;
+    e.xclient.format = 32;
+    XSendEvent(D, DefaultRootWindow(D), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XSync(D, False);
+    const bool answered = Wait_For([&] {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, left = 0;
+      unsigned char* data = nullptr;
+      const bool has = XGetWindowProperty(D, probe, extents, 0, 4, False, AnyPropertyType, &type, &format, &count,
+                                          &left, &data) == Success &&
+                       count == 4;
+      if (data != nullptr) XFree(data);
+      return has;
+    });
+    XDestroyWindow(D, probe);
+    XSync(D, False);
+    return answered;
+  }
+
+  // The top-level window (the window manager's frame) holding `w`.
+  Window Top_Level(Window w) {
+    for (;;) {
+      Window root = None, parent = None, *children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(D, w, &root, &parent, &children, &count) == 0) return w;
+      if (children != nullptr) XFree(children);
+      if (parent == root || parent == None) return w;
+      w = parent;
+    }
+  }
+
+ private:
+  // The window's title as its bytes (in UTF-8 or Latin-1, whichever it was given in).
+  std::string Title(Window w) {
+    std::string title;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(D, w, XA_WM_NAME, 0, 256, False, AnyPropertyType, &type, &format, &count, &left, &data) ==
+            Success &&
+        data != nullptr && format == 8)
+      title.assign(reinterpret_cast<const char*>(data), count);
+    if (data != nullptr) XFree(data);
+    return title;
+  }
+  Window Find_Below(Window w, const char* title) {
+    XWindowAttributes a{};
+    if (Title(w) == title && XGetWindowAttributes(D, w, &a) != 0 && a.map_state == IsViewable) return w;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(D, w, &root, &parent, &children, &count) == 0) return None;
+    Window found = None;
+    for (unsigned i = 0; i < count && found == None; ++i) found = Find_Below(children[i], title);
+    if (children != nullptr) XFree(children);
+    return found;
+  }
+  Display* D;
+};
+
+ScreenRect Overlap(const ScreenRect& a, const ScreenRect& b) {
+  const int x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
+  const int x1 = std::min(a.X + a.W, b.X + b.W), y1 = std::min(a.Y + a.H, b.Y + b.H);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The processes of this program besides the desktop's own: the box's, once it is split off.
+std::vector<pid_t> Box_Processes(const OwnDesktop& desktop) {
+  std::vector<pid_t> found;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream children(task.path() / "children");
+    pid_t pid = 0;
+    while (children >> pid)
+      if (!desktop.Owns(pid)) found.push_back(pid);
+  }
+  return found;
+}
+
+// A box that never showed cannot be answered: its processes are ended, so that the test ends.
+void End_Box_Processes(const OwnDesktop& desktop) {
+  for (const pid_t pid : Box_Processes(desktop)) kill(pid, SIGKILL);
+}
+
+// What the user did while the box was up, and what the screen showed; empty when all went well.
+std::vector<std::string> Play_The_User(const OwnDesktop& desktop, Window program_window) {
+  // The box's process is split off from the program, with the locks of the X library as they stand:
+  // the user's connection waits for it, as a user's own program would be no part of this one.
+  if (!Wait_For([&] { return !Box_Processes(desktop).empty(); })) return {"no process of the box's came"};
+  std::vector<std::string> faults;
+  DesktopUser user(desktop.Name);
+  if (!user.Connected()) {
+    End_Box_Processes(desktop);
+    return {"no connection to the display"};
+  }
+  Window box = None;
+  if (!Wait_For([&] { return (box = user.Find(BOX_CAPTION)) != None; })) {
+    End_Box_Processes(desktop);
+    return {"the desktop's box never showed"};
+  }
+  const ScreenRect window = user.Place(program_window);
+  const ScreenRect box_place = user.Place(user.Top_Level(box));
+
+  // Another window over the program's, beside the box, and gone again.
+  const ScreenRect covered{window.X + 16, window.Y + 16, 200, 120};
+  if (Overlap(covered, box_place).W != 0) faults.push_back("the box lies over the place to cover");
+  const Window cover = user.Cover(covered, COVER_RGB);
+  if (!Wait_For([&] { return user.Differing(covered, COVER_RGB) == 0; })) faults.push_back("the cover never showed");
+  user.Uncover(cover);
+  if (!Wait_For([&] { return user.Differing(covered, FRAME_RGB) == 0; }))
+    faults.push_back("uncovered, the window kept what covered it: " + std::to_string(user.Differing(covered, FRAME_RGB)) +
+                     " of " + std::to_string(covered.W * covered.H) + " pixels");
+
+  // The box dragged down and to the right: where it was, the program's picture comes back.
+  const Window box_frame = user.Top_Level(box);
+  user.Move(box, box_place.X + 120, box_place.Y + 90);
+  ScreenRect moved;
+  if (!Wait_For([&] {
+        moved = user.Place(box_frame);
+        return moved.X != box_place.X || moved.Y != box_place.Y;
+      }))
+    faults.push_back("the box could not be dragged");
+  const ScreenRect left_behind = Overlap(box_place, window);
+  if (!Wait_For([&] { return user.Differing(left_behind, FRAME_RGB, moved) == 0; }))
+    faults.push_back("dragged, the box left a copy of itself: " +
+                     std::to_string(user.Differing(left_behind, FRAME_RGB, moved)) + " pixels");
+
+  user.Press_Return(box);
+  if (!Wait_For([&] { return user.Find(BOX_CAPTION) == None; })) {
+    faults.push_back("Return did not answer the box");
+    End_Box_Processes(desktop);
+  }
+  return faults;
+}
+
+// The program's window and its connection as the X server knows them; a null connection when SDL does
+// not say.
+struct ProgramOnX {
+  Display* Connection = nullptr;
+  Window Id = None;
+};
+ProgramOnX On_X(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+// Pumps the window's events until it is shown, not minimised, has the focus and is full screen or not as
+// asked; false when it does not come to that.
+bool Window_Comes_Back(SDL_Window* window, bool full_screen) {
+  return Wait_For([&] {
+    plat::window::Poll_Events();
+    const Uint32 f = SDL_GetWindowFlags(window);
+    return (f & SDL_WINDOW_SHOWN) != 0 && (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0 &&
+           (f & SDL_WINDOW_INPUT_FOCUS) != 0 && ((f & SDL_WINDOW_FULLSCREEN) != 0) == full_screen;
+  });
+}
+
+TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItWas) {
+  OwnDesktop desktop;
+  std::string error;
+  ASSERT_TRUE(desktop.Start(error)) << error;
+  // SDL minimises a full-screen window that loses the focus when its mode is not the desktop's; the
+  // test's display has one mode only, so the rule is asked for as such a display would have it.
+  const ScopedEnv minimise_on_focus_loss("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "1");
+  struct Case {
+    const char* What;
+    bool Windowed;
+  };
+  for (const Case& c : {Case{"windowed", true}, Case{"full screen", false}}) {
+    SCOPED_TRACE(c.What);
+    plat::window::WindowConfig config;
+    config.Windowed = c.Windowed;
+    const HWND hwnd = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
+    ASSERT_NE(hwnd, nullptr);
+    SDL_Window* window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
+    Users().Earlier = XSetErrorHandler(&Ignore_Users_Errors);
+    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+    // The window up, with the focus, and its frame on the screen before the box comes.
+    ASSERT_TRUE(Window_Comes_Back(window, !c.Windowed)) << "the window never came up";
+    DesktopUser user(desktop.Name);
+    const ProgramOnX on_x = On_X(window);
+    ASSERT_NE(on_x.Connection, nullptr);
+    const Window x_window = on_x.Id;
+    ASSERT_TRUE(Wait_For([&] {
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR(FRAME_RGB), 1.0f, 0);
+      device->Present(nullptr, nullptr, nullptr, nullptr);
+      plat::window::Poll_Events();
+      const ScreenRect place = user.Place(x_window);
+      return place.W > 0 && user.Differing(place, FRAME_RGB) == 0;
+    })) << "the frame never showed";
+
+    std::vector<std::string> faults;
+    std::thread player([&faults, &desktop, x_window] { faults = Play_The_User(desktop, x_window); });
+    // Should the desktop's box fail, the box drawn in the window instead is answered at once.
+    bool drawn = false;
+    plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
+      drawn = true;
+      plat::window::Post_Key(VK_RETURN, true);
+      plat::window::Post_Key(VK_RETURN, false);
+    });
+    MessageBoxA(hwnd, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR);
+    plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+    player.join();
+    EXPECT_FALSE(drawn) << "the desktop's box failed and the box was drawn in the window";
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+
+    // The window manager has done what was asked of it meanwhile (a minimising among it), and the
+    // window is as it was.
+    XSync(on_x.Connection, False);
+    EXPECT_TRUE(user.Window_Manager_Caught_Up());
+    EXPECT_TRUE(Window_Comes_Back(window, !c.Windowed))
+        << "flags after the box: " << std::hex << SDL_GetWindowFlags(window);
+    device->Release();
+    d3d->Release();
+    XSetErrorHandler(Users().Earlier);
+    plat::window::Close_Main_Window();
+  }
+}
+
+}  // namespace
