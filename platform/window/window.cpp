@@ -852,13 +852,24 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
   const int cursor_shown = SDL_ShowCursor(SDL_QUERY);
   SDL_ShowCursor(SDL_ENABLE);
 
-  // Behind the box, what the window shows: the 3D device's last frame, else what the window's buffer
-  // gives back.
+  // Behind the box, what the window shows: the 3D device's last frame where the window shows it (fitted
+  // to a full-screen window with black around, else filling it), else what the window's buffer gives back.
   std::vector<uint32_t> backdrop, frame;
   int width = 0, height = 0;
   if (own == nullptr && !presented.empty()) {
     surface.Size(&width, &height);
-    backdrop = Scaled_Picture(presented, presented_width, presented_height, width, height);
+    int fitted_width = 0, fitted_height = 0;
+    const RECT place = plat::d3d8::Fitted_Picture_Size(s.Handle, fitted_width, fitted_height)
+                           ? plat::d3d8::Fitted_Picture(width, height, presented_width, presented_height)
+                           : RECT{0, 0, LONG(std::max(width, 0)), LONG(std::max(height, 0))};
+    const int place_width = int(place.right - place.left), place_height = int(place.bottom - place.top);
+    const std::vector<uint32_t> shown =
+        Scaled_Picture(presented, presented_width, presented_height, place_width, place_height);
+    backdrop.assign(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0xFF000000u);
+    if (!shown.empty())
+      for (int y = 0; y < place_height; ++y)
+        std::copy_n(shown.begin() + std::ptrdiff_t(size_t(y) * size_t(place_width)), place_width,
+                    backdrop.begin() + std::ptrdiff_t(size_t(place.top + y) * size_t(width) + size_t(place.left)));
   } else if (own != nullptr || !surface.Read(backdrop, &width, &height)) {
     backdrop.clear();
   }

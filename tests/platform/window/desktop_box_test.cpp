@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3d8.h"
+#include "platform/window/drawn_message_box.h"
 #include "platform/window/window.h"
 
 // Last: the X library's macros (None, Bool, True...) reach nothing of ours.
@@ -110,12 +111,12 @@ class ScopedEnv {
 // lives.
 class OwnDesktop {
  public:
-  bool Start(std::string& error) {
+  bool Start(std::string& error, const char* screen = "1024x768x24") {
     int fds[2];
     if (pipe(fds) != 0) return error = "no pipe", false;
     // Xvfb names the display it took on the pipe once it takes connections.
     const std::string fd = std::to_string(fds[1]);
-    Server = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, fds[1]);
+    Server = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"}, fds[1]);
     close(fds[1]);
     std::string number;
     char c = 0;
@@ -198,6 +199,18 @@ class DesktopUser {
     Users().Open.erase(std::remove(Users().Open.begin(), Users().Open.end(), D), Users().Open.end());
   }
   bool Connected() const { return D != nullptr; }
+
+  // The screen's pixels in the rectangle (0xRRGGBB, top row first); empty when they cannot be read.
+  std::vector<uint32_t> Pixels(const ScreenRect& r) {
+    std::vector<uint32_t> rgb;
+    XImage* image = XGetImage(D, DefaultRootWindow(D), r.X, r.Y, unsigned(r.W), unsigned(r.H), AllPlanes, ZPixmap);
+    if (image == nullptr) return rgb;
+    rgb.reserve(size_t(r.W) * size_t(r.H));
+    for (int y = 0; y < r.H; ++y)
+      for (int x = 0; x < r.W; ++x) rgb.push_back(uint32_t(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return rgb;
+  }
 
   // Where a window lies on the screen.
   ScreenRect Place(Window w) {
@@ -507,6 +520,111 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
     XSetErrorHandler(Users().Earlier);
     plat::window::Close_Main_Window();
   }
+}
+
+// A 4:3 frame on a wide display, full screen: the window shows it fitted, with black bars at the sides.
+// The box drawn in the window (the desktop's refused) keeps that picture behind it, only darker: the
+// frame's parts where they were, the bars black.
+int Refuse_Desktop_Box(const char*, const char*) { return -1; }
+
+TEST(DrawnBoxOnWideDisplay, TheBackdropLiesWhereTheWindowShowedTheFrame) {
+  OwnDesktop desktop;
+  std::string error;
+  ASSERT_TRUE(desktop.Start(error, "1280x720x24")) << error;
+  const plat::window::SystemBoxStandIn stand_in = plat::window::Set_System_Box_Stand_In(&Refuse_Desktop_Box);
+  plat::window::WindowConfig config;
+  config.Windowed = false;
+  const HWND hwnd = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
+  ASSERT_NE(hwnd, nullptr);
+  SDL_Window* window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
+  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 800;
+  pp.BackBufferHeight = 600;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 2;
+  pp.SwapEffect = D3DSWAPEFFECT_FLIP;
+  pp.Windowed = FALSE;
+  IDirect3DDevice8* device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  ASSERT_TRUE(Window_Comes_Back(window, true)) << "the window never came up";
+  DesktopUser user(desktop.Name);
+  const ProgramOnX on_x = On_X(window);
+  ASSERT_NE(on_x.Connection, nullptr);
+  const ScreenRect screen{0, 0, 1280, 720};
+  ASSERT_EQ(user.Place(on_x.Id).W, screen.W);
+  ASSERT_EQ(user.Place(on_x.Id).H, screen.H);
+
+  // Four parts of distinct colours, split off the middle so that a picture stretched, shifted or cut
+  // differs inside too; 800x600 fitted to 1280x720 is 960x720, 160 pixels in, the split at (400, 180).
+  const D3DRECT parts[4] = {{0, 0, 200, 150}, {200, 0, 800, 150}, {0, 150, 200, 600}, {200, 150, 800, 600}};
+  const uint32_t colours[4] = {0xC08020, 0x204060, 0x30A050, 0xF0F0F0};
+  constexpr int LEFT = 160, RIGHT = 1120, SPLIT_X = 400, SPLIT_Y = 180;
+  const auto expected = [&](int x, int y, int share) -> uint32_t {
+    if (x < LEFT || x >= RIGHT) return 0;
+    const uint32_t c = colours[(y >= SPLIT_Y ? 2 : 0) + (x >= SPLIT_X ? 1 : 0)];
+    uint32_t out = 0;
+    for (int shift : {16, 8, 0}) out |= (((c >> shift) & 0xFF) * uint32_t(share) / 256) << shift;
+    return out;
+  };
+  // Pixels of the screen (outside `skip`) that are not the fitted frame at `share` of its brightness.
+  const auto shows = [&](int share, const RECT& skip) {
+    const std::vector<uint32_t> px = user.Pixels(screen);
+    if (px.size() != size_t(screen.W) * size_t(screen.H)) return std::string("the screen could not be read");
+    long wrong = 0;
+    std::string first;
+    for (int y = 0; y < screen.H; ++y)
+      for (int x = 0; x < screen.W; ++x) {
+        if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
+        const uint32_t want = expected(x, y, share);
+        const uint32_t got = px[size_t(y) * size_t(screen.W) + size_t(x)];
+        if (got == want) continue;
+        if (wrong++ == 0) {
+          char line[96];
+          std::snprintf(line, sizeof line, " (first at %d,%d: %06X, not %06X)", x, y, got, want);
+          first = line;
+        }
+      }
+    return wrong == 0 ? std::string() : std::to_string(wrong) + " pixels differ" + first;
+  };
+  const bool frame_shown = Wait_For([&] {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    for (int n = 0; n < 4; ++n) device->Clear(1, &parts[n], D3DCLEAR_TARGET, D3DCOLOR(colours[n]), 1.0f, 0);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    plat::window::Poll_Events();
+    // The bars and the parts' middles: the device may blend where the parts meet.
+    const std::vector<uint32_t> px = user.Pixels(screen);
+    if (px.size() != size_t(screen.W) * size_t(screen.H)) return false;
+    for (const auto& [x, y] : {std::pair{80, 360}, std::pair{1200, 360}, std::pair{280, 90}, std::pair{760, 90},
+                               std::pair{280, 450}, std::pair{760, 450}})
+      if (px[size_t(y) * size_t(screen.W) + size_t(x)] != expected(x, y, 256)) return false;
+    return true;
+  });
+  ASSERT_TRUE(frame_shown) << "the fitted frame never showed";
+
+  // While the box is up: every pixel outside it is the frame's, darkened, at its fitted place.
+  bool drawn = false;
+  std::string fault;
+  plat::window::Set_Drawn_Box_Turn_Hook([&](const plat::window::DrawnBoxPlace& place) {
+    if (!drawn) {
+      drawn = true;
+      EXPECT_EQ(place.WindowWidth, screen.W);
+      EXPECT_EQ(place.WindowHeight, screen.H);
+      Wait_For([&] { return (fault = shows(plat::window::DRAWN_BOX_BACKDROP_SHARE, place.Box)).empty(); });
+    }
+    plat::window::Post_Key(VK_RETURN, true);
+    plat::window::Post_Key(VK_RETURN, false);
+  });
+  MessageBoxA(hwnd, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR);
+  plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+  plat::window::Set_System_Box_Stand_In(stand_in);
+  EXPECT_TRUE(drawn) << "the box was not drawn in the window";
+  EXPECT_EQ(fault, "") << "behind the box";
+
+  device->Release();
+  d3d->Release();
+  plat::window::Close_Main_Window();
 }
 
 }  // namespace
