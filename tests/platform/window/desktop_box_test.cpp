@@ -472,13 +472,30 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
     ASSERT_NE(hwnd, nullptr);
     SDL_Window* window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
     Users().Earlier = XSetErrorHandler(&Ignore_Users_Errors);
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    // Whatever ends the case, the next one (or the next test) finds no window and no device of this one.
+    struct CaseEnd {
+      IDirect3D8*& D3d;
+      IDirect3DDevice8*& Device;
+      ~CaseEnd() {
+        if (Device != nullptr) Device->Release();
+        if (D3d != nullptr) D3d->Release();
+        XSetErrorHandler(Users().Earlier);
+        plat::window::Close_Main_Window();
+      }
+    } case_end{d3d, device};
+    d3d = Direct3DCreate8(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
+    // The device as the program makes it: full screen on a full-screen window.
     D3DPRESENT_PARAMETERS pp{};
-    pp.Windowed = TRUE;
+    pp.Windowed = c.Windowed ? TRUE : FALSE;
     pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
     pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    IDirect3DDevice8* device = nullptr;
+    if (!c.Windowed) {
+      pp.BackBufferWidth = 800;
+      pp.BackBufferHeight = 600;
+    }
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
     // The window up, with the focus, and its frame on the screen before the box comes.
     ASSERT_TRUE(Window_Comes_Back(window, !c.Windowed)) << "the window never came up";
@@ -515,10 +532,6 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
     EXPECT_TRUE(user.Window_Manager_Caught_Up());
     EXPECT_TRUE(Window_Comes_Back(window, !c.Windowed))
         << "flags after the box: " << std::hex << SDL_GetWindowFlags(window);
-    device->Release();
-    d3d->Release();
-    XSetErrorHandler(Users().Earlier);
-    plat::window::Close_Main_Window();
   }
 }
 
