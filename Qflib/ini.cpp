@@ -550,7 +550,7 @@ bool INIClass::Load_Lines(DataSourceClass& source) {
 }
 
 void INIClass::Report_Duplicate(const char* function, const char* key, const char* section,
-                                std::source_location where) const {
+                                SourcePlace where) const {
   char text[DUPLICATE_TEXT_SIZE];
   plat::Format_Text(text, sizeof(text), "%s - Duplicate Entry \"%s\" in section \"%s\" (%s)\n", function, key, section,
                     Get_Filename());

@@ -29,11 +29,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 #include "Qflib/bytesource.h"
 #include "Qflib/listclass.h"
 #include "Qflib/wwstring.h"
+#include "base/report/debug_report.h"
 
 class FileClass;
 
@@ -266,7 +266,7 @@ class INIClass {
   INISectionClass* Find_Or_Add_Section(const char* section);
   // Reports a key met twice (and shows it in the box of the message box hook), from the caller's place.
   void Report_Duplicate(const char* function, const char* key, const char* section,
-                        std::source_location where = std::source_location::current()) const;
+                        SourcePlace where = SourcePlace::Current()) const;
 
   ListClass SectionList;
   mutable CRCIndexClass SectionIndex;

@@ -4,8 +4,9 @@
 // without a display it goes to standard error and never waits). The text is also reported as a
 // warning from the caller's place, so it lands in the log.
 
-#include <source_location>
 #include <string>
 
+#include "base/report/debug_report.h"
+
 // The box's caption: the program's window title.
-void Tell_User(const std::string& text, std::source_location where = std::source_location::current());
+void Tell_User(const std::string& text, SourcePlace where = SourcePlace::Current());

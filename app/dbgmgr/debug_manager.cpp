@@ -33,7 +33,7 @@ std::atomic<bool> Echo{true};
 
 bool Set_Debug_Output_Echo(bool on) { return Echo.exchange(on); }
 
-void Debug_Output(int type, const char* buf, std::source_location where) {
+void Debug_Output(int type, const char* buf, SourcePlace where) {
   const char* text = Text_Or_Empty(buf);
   const char* file = Source_File_Name(where.file_name());
   const int line = static_cast<int>(where.line());
@@ -47,9 +47,9 @@ void Debug_Output(int type, const char* buf, std::source_location where) {
   if (Echo.load()) std::fprintf(stderr, "%s\n", text);
 }
 
-void Debug_Print(const char* buf, std::source_location where) { Debug_Output(DEBUG_REPORT_INFO, buf, where); }
+void Debug_Print(const char* buf, SourcePlace where) { Debug_Output(DEBUG_REPORT_INFO, buf, where); }
 
-int Debug_Printf_At(std::source_location where, const char* format, ...) {
+int Debug_Printf_At(SourcePlace where, const char* format, ...) {
   char buffer[256];
   va_list args;
   va_start(args, format);
@@ -60,7 +60,7 @@ int Debug_Printf_At(std::source_location where, const char* format, ...) {
   return 0;
 }
 
-void Debug_Begin_Timed_Section(const char* name, std::source_location where) {
+void Debug_Begin_Timed_Section(const char* name, SourcePlace where) {
   name = Text_Or_Empty(name);
   Debug_Printf_At(where, "%s%s", name, "... ");
   TimedSectionClass record{};
@@ -69,7 +69,7 @@ void Debug_Begin_Timed_Section(const char* name, std::source_location where) {
   Timed_Sections().push_back(record);
 }
 
-void Debug_End_Timed_Section(const char* result, std::source_location where) {
+void Debug_End_Timed_Section(const char* result, SourcePlace where) {
   result = Text_Or_Empty(result);
   auto& stack = Timed_Sections();
   // Ending a section that was never begun is a caller error: report it and change nothing.

@@ -22,7 +22,6 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 enum DebugReportType : int { DEBUG_REPORT_INFO = 0, DEBUG_REPORT_WARNING = 1, DEBUG_REPORT_ERROR = 2 };
 
@@ -73,10 +72,21 @@ int Debug_Format_V(char* buffer, size_t size, const char* format, va_list args);
 #define TESS_SOURCE_NAME __FILE__
 #endif
 
-// A source file's name without its folders, as TESS_SOURCE_NAME gives it. A helper that reports for its
-// callers takes their place as a defaulted argument (std::source_location where =
-// std::source_location::current()) and names it so: each caller is then a site of its own, with a
-// bound of its own, and the reports say where they came from.
+// A place in the source: a file's path and a line. As a defaulted argument (SourcePlace where =
+// SourcePlace::Current()) it is the place of the call, so a helper that reports for its callers names
+// their place: each caller is then a site of its own, with a bound of its own, and the reports say
+// where they came from. (The compilers' built-ins, which every compiler the code is built with has.)
+struct SourcePlace {
+  const char* File = "";
+  unsigned Line = 0;
+  static constexpr SourcePlace Current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return SourcePlace{file, line};
+  }
+  constexpr const char* file_name() const { return File; }
+  constexpr unsigned line() const { return Line; }
+};
+
+// A source file's name without its folders, as TESS_SOURCE_NAME gives it.
 constexpr const char* Source_File_Name(const char* path) {
   const char* name = path;
   for (const char* p = path; *p != '\0'; ++p)

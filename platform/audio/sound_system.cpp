@@ -25,7 +25,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <source_location>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,7 +165,7 @@ thread_local bool OnServiceThread = false;
 using Guard = std::lock_guard<std::recursive_mutex>;
 
 // Kept as the last error and reported from the caller's place.
-void Fail(const char* text, std::source_location where = std::source_location::current()) {
+void Fail(const char* text, SourcePlace where = SourcePlace::Current()) {
   S().LastError = text;
   Debug_Warn("sound", "warning", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
 }

@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "engine/math/matrix3x4.h"
 #include "engine/math/vector3.h"
 #include "app/Client/views/starbase_lights.h"
+#include "base/report/debug_report.h"
 
 class AvatarClass;
 class ClientObjectClass;
@@ -318,7 +318,7 @@ class StarbaseRoomInterface : public MeshInterfaceClass {
   bool Is_Pending_Removal(int32_t player_id) const;
   std::string Own_Name() const;
   // A debug line of the rooms' module ("Sbase"), reported from the caller's place.
-  static void Sbase_Line(std::source_location where, const char* format, ...) __attribute__((format(printf, 2, 3)));
+  static void Sbase_Line(SourcePlace where, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   int32_t RoomType;
   StarbaseViewClass* View;

@@ -126,7 +126,7 @@ Matrix3x4 Facing(const Matrix3x4& frame, const Vector3& at, const Vector3& targe
 
 // ---- helpers ----
 
-void StarbaseRoomInterface::Sbase_Line(std::source_location where, const char* format, ...) {
+void StarbaseRoomInterface::Sbase_Line(SourcePlace where, const char* format, ...) {
   char line[256];
   va_list args;
   va_start(args, format);
@@ -219,7 +219,7 @@ void StarbaseRoomInterface::Send_Room_Change(int32_t new_room, int32_t old_room)
   if (client == nullptr) return;
   StarbaseRoomChangePacketClass change(client->Get_Player_ID(), new_room < 0 ? -1 : new_room, old_room < 0 ? -1 : old_room);
   client->Send_Packet(&change);
-  Sbase_Line(std::source_location::current(), "(%s) Changing room from %d to %d", Own_Name().c_str(), int(old_room), int(new_room));
+  Sbase_Line(SourcePlace::Current(), "(%s) Changing room from %d to %d", Own_Name().c_str(), int(old_room), int(new_room));
 }
 
 void StarbaseRoomInterface::Set_Status(int32_t status) {

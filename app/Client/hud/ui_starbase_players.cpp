@@ -129,7 +129,7 @@ void StarbaseRoomInterface::Add_Other_Avatar(int32_t player_id, const Matrix3x4&
     View->Get_Room_Scene()->Enable_Object_Lighting(avatar);
   }
   if ((flags & FLAG_TELEPORTED) != 0) avatar->Start_Teleport_Effect(TELEPORT_ARRIVING);
-  Sbase_Line(std::source_location::current(), "(%s) Adding avatar %s in room %d", Own_Name().c_str(), Name_Of(Avatar_Of(&added)).c_str(), int(RoomType));
+  Sbase_Line(SourcePlace::Current(), "(%s) Adding avatar %s in room %d", Own_Name().c_str(), Name_Of(Avatar_Of(&added)).c_str(), int(RoomType));
   if (was_active) MeshInterfaceClass::Activate();
 }
 
@@ -171,7 +171,7 @@ void StarbaseRoomInterface::Remove_Other_Avatar(int32_t player_id) {
   if (was_active) MeshInterfaceClass::Deactivate();
   if (it->second != nullptr) {
     AvatarClass* avatar = Avatar_Of(it->second.get());
-    Sbase_Line(std::source_location::current(), "(%s) Removing avatar %s from room %d", Own_Name().c_str(), Name_Of(avatar).c_str(), int(RoomType));
+    Sbase_Line(SourcePlace::Current(), "(%s) Removing avatar %s from room %d", Own_Name().c_str(), Name_Of(avatar).c_str(), int(RoomType));
     if (avatar != nullptr) avatar->Remove_Teleport_Effect();
     Drop_Record(it->second);
   }
@@ -185,7 +185,7 @@ void StarbaseRoomInterface::Clear_Other_Avatars() {
     FAIL_IF(!savatar);
     if (savatar == nullptr) continue;
     AvatarClass* avatar = Avatar_Of(record.get());
-    Sbase_Line(std::source_location::current(), "(%s) Clearing avatar %s from room %d", Own_Name().c_str(), Name_Of(avatar).c_str(), int(RoomType));
+    Sbase_Line(SourcePlace::Current(), "(%s) Clearing avatar %s from room %d", Own_Name().c_str(), Name_Of(avatar).c_str(), int(RoomType));
     if (avatar != nullptr) {
       avatar->Clear_Waypoints();
       avatar->Stop_All_Motion();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <source_location>
 
 #include "Qflib/ini.h"
 #include "app/Packets/pkfindmember.h"
@@ -14,7 +13,7 @@ namespace {
 
 constexpr const char* STARBASE_INFO = "Starbase Info";
 
-void Report_Duplicate(const char* text, std::source_location where = std::source_location::current()) {
+void Report_Duplicate(const char* text, SourcePlace where = SourcePlace::Current()) {
   Debug_Say(STARBASE_INFO, "info", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
 }
 

@@ -505,7 +505,7 @@ void LoginTaskClass::Request_Ticket() {
   Connection->Send_Packet(&message);
 }
 
-void LoginTaskClass::Show_Error_Box(const char* text, std::source_location where) {
+void LoginTaskClass::Show_Error_Box(const char* text, SourcePlace where) {
   auto* box = View != nullptr ? dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box()) : nullptr;
   if (box == nullptr) {
     Debug_Warn("LoginTask", "warning", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);

@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "Qflib/task.h"
@@ -38,6 +37,7 @@
 #include "app/Packets/packet_session.h"
 #include "app/shared/avatar_desc.h"
 #include "app/shared/shipcust_desc.h"
+#include "base/report/debug_report.h"
 
 class CharacterViewClass;
 class ConnectionClass;
@@ -191,7 +191,7 @@ class LoginTaskClass : public TaskClass, public PacketSessionClass {
   void Reset_Slot(int slot);
   // Closes any box and shows an "OK" box with the text.
   // The view's dialog box shows the text; without one it is reported, from the caller's place.
-  void Show_Error_Box(const char* text, std::source_location where = std::source_location::current());
+  void Show_Error_Box(const char* text, SourcePlace where = SourcePlace::Current());
   void Fast_Start_Step();
   void Leave_For_Game();
 
