@@ -1026,6 +1026,8 @@ DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const c
     SDL_Event wake{};
     wake.type = answered_event;
     SDL_PushEvent(&wake);  // ends the wait for events below at once
+    // What SDL keeps for this thread (its error text among it) goes with the thread, not SDL's threads.
+    SDL_TLSCleanup();
   });
   const auto answered = [&wait] {
     const std::lock_guard<std::mutex> lock(wait.Lock);

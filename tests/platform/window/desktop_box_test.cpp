@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -361,6 +363,55 @@ ScreenRect Overlap(const ScreenRect& a, const ScreenRect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// The split of the box's process from this one, as the user's thread waits for it. A split copies the
+// memory allocator's locks as they stand, and the allocator of the address-checking builds takes none of
+// its own locks around a split: one that the user's thread held at that moment, while it looked for the
+// box's process, would stay held in the box's process, whose first allocation of that size would wait
+// for it for ever. So the user's thread keeps still, allocating nothing, until the split is made.
+struct BoxSplit {
+  std::mutex Lock;
+  std::condition_variable Made;
+  bool Awaited = false;
+  bool UserWaits = false;  // the user's thread is at its wait, and allocates nothing until it ends
+  bool Seen = false;
+};
+BoxSplit& Box_Split() {
+  static BoxSplit split;
+  return split;
+}
+void Note_Box_Split() {
+  BoxSplit& split = Box_Split();
+  {
+    const std::lock_guard<std::mutex> lock(split.Lock);
+    if (split.Awaited) split.Seen = true;
+  }
+  split.Made.notify_all();
+}
+// Called before the box is asked for; the next split of the program counts.
+void Await_Box_Split() {
+  static const bool hooked = pthread_atfork(nullptr, &Note_Box_Split, nullptr) == 0;
+  (void)hooked;
+  const std::lock_guard<std::mutex> lock(Box_Split().Lock);
+  Box_Split().Awaited = true;
+  Box_Split().UserWaits = false;
+  Box_Split().Seen = false;
+}
+// Until the user's thread is at its wait: only then may the box be asked for.
+void Wait_Until_The_User_Waits() {
+  BoxSplit& split = Box_Split();
+  std::unique_lock<std::mutex> lock(split.Lock);
+  split.Made.wait(lock, [&split] { return split.UserWaits; });
+}
+// Waits for the split (at most STATE_WAIT: a box that does not split is found missing below).
+void Wait_For_Box_Split() {
+  BoxSplit& split = Box_Split();
+  std::unique_lock<std::mutex> lock(split.Lock);
+  split.UserWaits = true;
+  split.Made.notify_all();
+  split.Made.wait_for(lock, STATE_WAIT, [&split] { return split.Seen; });
+  split.Awaited = false;
+}
+
 // The processes of this program besides the desktop's own: the box's, once it is split off.
 std::vector<pid_t> Box_Processes(const OwnDesktop& desktop) {
   std::vector<pid_t> found;
@@ -382,6 +433,7 @@ void End_Box_Processes(const OwnDesktop& desktop) {
 std::vector<std::string> Play_The_User(const OwnDesktop& desktop, Window program_window) {
   // The box's process is split off from the program, with the locks of the X library as they stand:
   // the user's connection waits for it, as a user's own program would be no part of this one.
+  Wait_For_Box_Split();
   if (!Wait_For([&] { return !Box_Processes(desktop).empty(); })) return {"no process of the box's came"};
   std::vector<std::string> faults;
   DesktopUser user(desktop.Name);
@@ -512,7 +564,9 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
     })) << "the frame never showed";
 
     std::vector<std::string> faults;
+    Await_Box_Split();
     std::thread player([&faults, &desktop, x_window] { faults = Play_The_User(desktop, x_window); });
+    Wait_Until_The_User_Waits();
     // Should the desktop's box fail, the box drawn in the window instead is answered at once.
     bool drawn = false;
     plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
