@@ -33,6 +33,14 @@ class TaskKernelClass {
   virtual bool Is_Quitting() const = 0;
   // Rendering is enabled and the last device test found the device usable.
   virtual bool Can_Render() const = 0;
+  // The two switches behind Can_Render. A frame that draws only to settle (its picture is not the one to
+  // show) clears both for its span and puts them back after it.
+  struct RenderSwitches {
+    bool RenderingEnabled = false;
+    bool DeviceReady = false;
+  };
+  virtual RenderSwitches Get_Render_Switches() const = 0;
+  virtual void Set_Render_Switches(const RenderSwitches& switches) = 0;
 
  protected:
   TaskKernelClass() = default;

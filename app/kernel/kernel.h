@@ -80,6 +80,11 @@ class KernelClass final : public TaskKernelClass {
   void Set_Rendering_Enabled(bool on) { RenderingEnabled = on; }
   bool Is_Rendering_Enabled() const { return RenderingEnabled; }
   bool Is_Device_Ready() const { return DeviceReady; }
+  RenderSwitches Get_Render_Switches() const override { return {RenderingEnabled, DeviceReady}; }
+  void Set_Render_Switches(const RenderSwitches& switches) override {
+    RenderingEnabled = switches.RenderingEnabled;
+    DeviceReady = switches.DeviceReady;
+  }
   // The task whose step the cycle is calling; null outside the cycle.
   TaskClass* Get_Current_Task() const { return Current; }
 

@@ -17,6 +17,8 @@ class TestKernel : public TaskKernelClass {
   void Set_Quit() override { Quit = true; }
   bool Is_Quitting() const override { return Quit; }
   bool Can_Render() const override { return false; }
+  RenderSwitches Get_Render_Switches() const override { return {}; }
+  void Set_Render_Switches(const RenderSwitches&) override {}
   bool Quit = false;
 
   void Add(TaskClass& task) {

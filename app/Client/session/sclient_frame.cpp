@@ -272,10 +272,16 @@ void SpaceClientClass::Draw_Current_View() {
     if (CurrentView != nullptr) CurrentView->Render(true);
     return;
   }
-  // A settle frame: sounds wait, and the view draws without its draw flag.
+  // A settle frame: sounds wait, and the view draws without its draw flag while the kernel's two render
+  // switches are off; they come back as they were once it has drawn.
   if (QFAudioClass* audio = SoundLibraryClass::Get_Audio()) audio->Set_New_Sounds_Paused(true);
+  TaskKernelClass* kernel = OwnerTask != nullptr ? OwnerTask->Get_Kernel() : nullptr;
+  const TaskKernelClass::RenderSwitches switches =
+      kernel != nullptr ? kernel->Get_Render_Switches() : TaskKernelClass::RenderSwitches{};
+  if (kernel != nullptr) kernel->Set_Render_Switches({});
   if (CurrentView != nullptr) CurrentView->Render(false);
   --SettleCount;
+  if (kernel != nullptr) kernel->Set_Render_Switches(switches);
   TextureLoader::Update();
   if (SettleCount > 0) return;
   if (QFAudioClass* audio = SoundLibraryClass::Get_Audio()) {
