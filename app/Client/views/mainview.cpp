@@ -428,6 +428,11 @@ void MainView::Set_Backdrop(int32_t base_asset) {
   if (backdrop != nullptr) backdrop->Release_Ref();
 }
 
+void MainView::Refresh_Layer() {
+  Set_Backdrop_Override(nullptr);
+  if (WorldScene != nullptr) WorldScene->Set_Fog_Enable(false);
+}
+
 void MainView::Set_Backdrop_Override(RenderObjClass* object) {
   if (Background != nullptr) Background->Set_Override(object);
 }

@@ -174,7 +174,8 @@ class MainView : public SessionMainView,
   void Set_Debris_Scale(float scale) override { Set_Debris_Opacity(scale); }
   // Each frame before the nebula volumes: the stars on again, the backdrop override cleared.
   void Reset_Frame_Flags() override { ShowStars = true; }
-  void Refresh_Layer() override { Set_Backdrop_Override(nullptr); }
+  // The normal look of space, before the nebulae change it: the sector's backdrop and no fog.
+  void Refresh_Layer() override;
   void Client_Type_Changed(int32_t old_type, int32_t new_type) override { Change_Mode(old_type, new_type); }
   void Update_Cockpit() override;
   bool Clear_Cockpit_Waiting() override;

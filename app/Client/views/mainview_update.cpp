@@ -110,7 +110,8 @@ void MainView::Update(CameraClass* camera, bool under_water) {
       ProfileScopeClass day_night("AdjustDayNight");
       WorldScene->Set_Planet_Phases(Orbitals->Get_Light_Direction(), camera->Get_Position());
       WorldScene->Set_Ambient_Light(emissive);
-      WorldScene->Set_Fog_Enable(false);
+      // The world's fog in space is the session frame's: off in its normal look (Refresh_Layer), on
+      // while the camera is inside a nebula, which sets it after that and before this draw.
       BackdropScene->Set_Ambient_Light(parameters.LightBackdrop ? emissive : grey);
       BackdropScene->Set_Fog_Color(sky);
       break;

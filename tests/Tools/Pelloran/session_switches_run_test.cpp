@@ -2,25 +2,37 @@
 // scripted sector server (tests/support/session_run.h), each judged where it takes effect: the statistics
 // switch of the slash command and the sound-sample key in the main view's picture; the graphics and sound
 // settings accepted in a starbase on the display's gamma, the engine's texture detail, the Doppler step's
-// switch and the music's volume; and the scripted movie's hold on the textures it shows, in the texture
-// loader's sweep.
+// switch and the music's volume; the scripted movie's hold on the textures it shows, in the texture
+// loader's sweep; and the kernel's render switches through the settle frames after a change of view, at
+// the frames' draws and in the game task's interval; and the main view's per-frame look, in its debris
+// field, stars and backdrop.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/Client/movies/view/movie_view.h"
 #include "app/Client/options/ui_option_settings.h"
 #include "app/Client/session/sclient.h"
+#include "app/Client/views/mainview.h"
+#include "app/Client/world/backint.h"
+#include "app/Client/world/camera_observer.h"
+#include "app/Client/world/debris.h"
+#include "app/Client/world/debrsint.h"
 #include "app/Client/social/session_social_area.h"
 #include "app/Client/social/ui_chat_panel.h"
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound3d.h"
+#include "engine/core/nullobj.h"
 #include "engine/core/qf3d.h"
+#include "engine/core/rendobj.h"
+#include "engine/core/scene.h"
 #include "engine/device/dx8caps.h"
 #include "engine/device/dx8wrapper.h"
 #include "engine/device/textureloader.h"
@@ -201,6 +213,157 @@ TEST_F(SwitchesSessionRun, TheScriptedMovieHoldsItsTexturesForItsLife) {
   Press_Key(VK_ESCAPE);
   ASSERT_TRUE(Wait_Until([&] { return client->Peek_Scripted_Movie_View() == nullptr; }));
   EXPECT_EQ(TextureLoader::Get_Inactivity_Override(), 0u);
+}
+
+// What the kernel says of rendering at each draw of one object of the main view's top scene: the session's
+// settle count as the frame drew, whether the kernel can render, and the game task's interval.
+struct RenderSwitchProbe : RenderHookClass {
+  struct Draw {
+    int32_t Settle;
+    bool CanRender;
+    int32_t Interval;
+  };
+  explicit RenderSwitchProbe(SpaceClientClass* client) : Client(client) {}
+  bool Pre_Render(RenderObjClass*, RenderContextClass&) override {
+    TaskClass* task = Client->Get_Owner_Task();
+    TaskKernelClass* kernel = task != nullptr ? task->Get_Kernel() : nullptr;
+    Draws->push_back({Client->Get_Settle_Count(), kernel != nullptr && kernel->Can_Render(),
+                      task != nullptr ? task->Get_Interval() : -1});
+    return true;
+  }
+  void Post_Render(RenderObjClass*, RenderContextClass&) override {}
+  SpaceClientClass* Client;
+  std::shared_ptr<std::vector<Draw>> Draws = std::make_shared<std::vector<Draw>>();
+};
+
+// A change of the session's view (here the server's order to show space) makes the next three frames
+// settle frames: they draw while the kernel's two render switches are off, so that the kernel reports
+// that it cannot render and the game task asks for 500 ms between its runs; each switch is back after
+// the frame, and the frames after the settling draw with the kernel rendering.
+TEST_F(SwitchesSessionRun, SettleFramesDrawWithTheKernelsRenderSwitchesOff) {
+  ASSERT_NO_FATAL_FAILURE(Open(false));
+  SpaceClientClass* client = Space_Client();
+  ASSERT_EQ(client->Get_Settle_Count(), 0);
+  SceneClass* scene = client->Peek_Main_View() != nullptr ? client->Peek_Main_View()->Peek_Top_Scene() : nullptr;
+  ASSERT_NE(scene, nullptr);
+  auto* probe = new RenderSwitchProbe(client);
+  const std::shared_ptr<std::vector<RenderSwitchProbe::Draw>> draws = probe->Draws;
+  NullRenderObjClass* marker = new NullRenderObjClass("switch probe");
+  marker->Set_Always_Visible(true);
+  marker->Set_Render_Hook(probe);
+  scene->Add_Render_Object(marker);
+  struct Taken {
+    SceneClass* Scene;
+    NullRenderObjClass* Marker;
+    ~Taken() {
+      Scene->Remove_Render_Object(Marker);
+      Marker->Release_Ref();
+    }
+  } taken{scene, marker};
+
+  ASSERT_TRUE(Wait_Until([&] { return !draws->empty(); })) << "the probe is drawn";
+  sessionpeer::Add_To_Peer(*Sector, {sessionpeer::Send("client type", SetClientTypePacketClass::TYPE,
+                                                       [](RawPacketClass& raw) { raw.Write_Long(0); })});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  // Three settle frames, and two frames after them.
+  const auto settled = [&] {
+    int settling = 0, after = 0;
+    for (const RenderSwitchProbe::Draw& d : *draws) {
+      if (d.Settle > 0) ++settling;
+      else if (settling > 0) ++after;
+    }
+    return settling >= 3 && after >= 2;
+  };
+  ASSERT_TRUE(Wait_Until(settled)) << "the settling and two frames after it";
+  int settling = 0;
+  for (const RenderSwitchProbe::Draw& d : *draws) {
+    SCOPED_TRACE(::testing::Message() << "a draw with the settle count at " << d.Settle);
+    if (d.Settle > 0) {
+      ++settling;
+      EXPECT_FALSE(d.CanRender);
+      EXPECT_EQ(d.Interval, 500);
+    } else {
+      EXPECT_TRUE(d.CanRender);
+      EXPECT_EQ(d.Interval, 0);
+    }
+  }
+  EXPECT_EQ(settling, 3);
+  TaskKernelClass* kernel = client->Get_Owner_Task()->Get_Kernel();
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_TRUE(kernel->Can_Render()) << "both switches are back after the settling";
+}
+
+// What a nebula does to the main view each frame while the camera is inside it, after the session's
+// frame has put the view back to its normal look: its sky object in place of the backdrop, no stars, and
+// the world fogged. Outside it the volume asks to be let go, as a nebula whose object is gone does. (The
+// sample has no nebula model; this volume stands in for one in the session's table of volumes.)
+class NebulaLikeVolume : public CameraPositionObserverClass {
+ public:
+  NebulaLikeVolume(SpaceClientClass* client, MainView* view, RenderObjClass* sky)
+      : CameraPositionObserverClass(nullptr, client->Next_Proximity_ID()), View(view), Sky(sky) {}
+  bool Update_Camera_Position(const Vector3&) override {
+    if (!Inside) return false;
+    View->Show_Nebula(Sky, 1);
+    SceneClass* scene = View->Peek_Scene();
+    scene->Set_Fog_Enable(true);
+    scene->Set_Fog_Range(10.0f, 500.0f);
+    scene->Set_Fog_Color(Vector3(0.4f, 0.1f, 0.5f));
+    return true;
+  }
+  bool Inside = true;
+
+ private:
+  MainView* View;
+  RenderObjClass* Sky;
+};
+
+// Each frame the session puts the main view back to its normal look before the volumes change it: the
+// debris field of the sector's debris mode, at full opacity, in the world; the stars shown; the sector's
+// own backdrop; and the world without fog. A nebula's look then lasts to the frame's draw: in space too
+// the world is drawn fogged inside it (the view's own update in space leaves the fog to the session's
+// frame), and the normal look comes back once the camera is out.
+TEST_F(SwitchesSessionRun, EachFrameStartsFromTheNormalLookThatANebulaThenChanges) {
+  ASSERT_NO_FATAL_FAILURE(Open(false));
+  SpaceClientClass* client = Space_Client();
+  MainView* view = dynamic_cast<MainView*>(client->Peek_Main_View());
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(client->Get_Client_Type(), MainView::MODE_SPACE);
+  DebrisFieldInterface* debris = view->Peek_Debris_Interface();
+  ASSERT_NE(debris, nullptr);
+  ASSERT_NE(debris->Peek_Current_Field(), nullptr) << "the sample's debris field";
+  BackgroundInterface* background = view->Peek_Background();
+  ASSERT_NE(background, nullptr);
+  SceneClass* world = view->Get_World_Scene();
+  NullRenderObjClass* sky = new NullRenderObjClass("nebula sky");
+  struct Released {
+    RenderObjClass* Object;
+    ~Released() { Object->Release_Ref(); }
+  } sky_held{sky};
+  const auto normal_look = [&] {
+    DebrisFieldClass* field = debris->Peek_Current_Field();
+    return field != nullptr && debris->Get_Current_Field() == client->Get_Server_Parameters().DebrisMode &&
+           field->Opacity == 1.0f && field->Peek_Scene() == world && view->ShowStars &&
+           background->Peek_Override() == nullptr && !world->Get_Fog_Enable();
+  };
+
+  // Whatever the last frame left, the next one starts from the normal look.
+  view->Set_Debris_Opacity(0.25f);
+  view->ShowStars = false;
+  view->Set_Backdrop_Override(sky);
+  world->Set_Fog_Enable(true);
+  EXPECT_TRUE(Wait_Until(normal_look)) << "the frame's reset";
+
+  // Inside the nebula its look is what the frame draws.
+  auto* nebula = new NebulaLikeVolume(client, view, sky);
+  client->Add_Proximity_Object(nebula);
+  EXPECT_TRUE(Wait_Until([&] { return background->Peek_Override() == sky && !view->ShowStars && world->Get_Fog_Enable(); }))
+      << "the nebula's look at the draw: override " << (background->Peek_Override() == sky) << ", stars "
+      << view->ShowStars << ", fog " << world->Get_Fog_Enable();
+
+  // Out of it, the normal look again, and the volume let go.
+  nebula->Inside = false;
+  EXPECT_TRUE(Wait_Until([&] { return client->Peek_Proximity_Table().Is_Empty() && normal_look(); }))
+      << "the normal look after the nebula";
 }
 
 }  // namespace sessionswitches

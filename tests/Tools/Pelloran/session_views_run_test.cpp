@@ -136,6 +136,10 @@ TEST_F(SessionViewsRun, TheServerSwitchesSpacePlanetAndGasGiant) {
   EXPECT_EQ(view->Peek_Land()->Peek_Scene(), nullptr) << "the world scene was emptied on leaving the planet";
   EXPECT_EQ(Backdrop_Name(), "bk_gas");
   EXPECT_TRUE(view->Peek_Debris_Interface()->Is_Active());
+
+  ASSERT_TRUE(Switch_To(SECTOR_SPACE));
+  EXPECT_EQ(client->Get_Client_Type(), MainView::MODE_SPACE);
+  EXPECT_FALSE(view->Get_World_Scene()->Get_Fog_Enable()) << "back in space, the world has no fog";
   for (const std::string& r : reports.Texts())
     if (r.find("mainview") != std::string::npos || r.find("sclient_packets") != std::string::npos) ADD_FAILURE() << r;
 }
