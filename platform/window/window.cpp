@@ -1091,6 +1091,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
       answer = Ask_Desktop_Box_Keeping_The_Window(caption8.c_str(), layout.Text.c_str());
     } else {
       answer = Ask_Sdl_Box(caption8.c_str(), layout.Text.c_str(), s.Window);
+      // A worker of ours, not one of SDL's threads: what SDL kept for it would outlive it.
+      SDL_TLSCleanup();
     }
     if (answer.Shown == 0) return IDOK;
     DEBUG_WARN("window", "the desktop's message box did not show (%s): it is drawn in the program's window",
