@@ -554,7 +554,7 @@ void INIClass::Report_Duplicate(const char* function, const char* key, const cha
   char text[DUPLICATE_TEXT_SIZE];
   plat::Format_Text(text, sizeof(text), "%s - Duplicate Entry \"%s\" in section \"%s\" (%s)\n", function, key, section,
                     Get_Filename());
-  Debug_Warn("ini", "warning", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
+  Debug_Warn("ini", "warning", where.File, where.Line, "%s", text);
   MessageBoxHook.load()(text, DUPLICATE_CAPTION);
 }
 

@@ -4,7 +4,7 @@
 #include "platform/window/window.h"
 
 void Tell_User(const std::string& text, SourcePlace where) {
-  Debug_Warn("Creator", "warning", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text.c_str());
+  Debug_Warn("Creator", "warning", where.File, where.Line, "%s", text.c_str());
   // The cursor is shown while the box is up, and its count put back afterwards.
   int shown = 0;
   while (ShowCursor(TRUE) < 0) ++shown;

@@ -35,12 +35,10 @@ bool Set_Debug_Output_Echo(bool on) { return Echo.exchange(on); }
 
 void Debug_Output(int type, const char* buf, SourcePlace where) {
   const char* text = Text_Or_Empty(buf);
-  const char* file = Source_File_Name(where.file_name());
-  const int line = static_cast<int>(where.line());
   switch (type) {
-    case DEBUG_REPORT_INFO: Debug_Say("", "", file, line, "%s", text); break;
-    case DEBUG_REPORT_WARNING: Debug_Warn("", "", file, line, "%s", text); break;
-    case DEBUG_REPORT_ERROR: Debug_Error("", "", file, line, "%s", text); break;
+    case DEBUG_REPORT_INFO: Debug_Say("", "", where.File, where.Line, "%s", text); break;
+    case DEBUG_REPORT_WARNING: Debug_Warn("", "", where.File, where.Line, "%s", text); break;
+    case DEBUG_REPORT_ERROR: Debug_Error("", "", where.File, where.Line, "%s", text); break;
     default: break;
   }
   // The debugger's output is standard error here.

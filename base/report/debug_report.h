@@ -72,20 +72,6 @@ int Debug_Format_V(char* buffer, size_t size, const char* format, va_list args);
 #define TESS_SOURCE_NAME __FILE__
 #endif
 
-// A place in the source: a file's path and a line. As a defaulted argument (SourcePlace where =
-// SourcePlace::Current()) it is the place of the call, so a helper that reports for its callers names
-// their place: each caller is then a site of its own, with a bound of its own, and the reports say
-// where they came from. (The compilers' built-ins, which every compiler the code is built with has.)
-struct SourcePlace {
-  const char* File = "";
-  unsigned Line = 0;
-  static constexpr SourcePlace Current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
-    return SourcePlace{file, line};
-  }
-  constexpr const char* file_name() const { return File; }
-  constexpr unsigned line() const { return Line; }
-};
-
 // A source file's name without its folders, as TESS_SOURCE_NAME gives it.
 constexpr const char* Source_File_Name(const char* path) {
   const char* name = path;
@@ -93,6 +79,19 @@ constexpr const char* Source_File_Name(const char* path) {
     if (*p == '/' || *p == '\\') name = p + 1;
   return name;
 }
+
+// A place in the source: a file's name (without its folders, as TESS_SOURCE_NAME gives it) and a line.
+// As a defaulted argument (SourcePlace where = SourcePlace::Current()) it is the place of the call, so a
+// helper that reports for its callers names their place: each caller is then a site of its own, with a
+// bound of its own, and the reports say where they came from. (The compilers' built-ins, which every
+// compiler the code is built with has.)
+struct SourcePlace {
+  const char* File = "";
+  int Line = 0;
+  static constexpr SourcePlace Current(const char* path = __builtin_FILE(), int line = __builtin_LINE()) {
+    return SourcePlace{Source_File_Name(path), line};
+  }
+};
 
 // Reports when the condition is false; evaluates it exactly once.
 #define G_ASSERT(cond)                                               \

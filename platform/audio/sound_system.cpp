@@ -167,7 +167,7 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 // Kept as the last error and reported from the caller's place.
 void Fail(const char* text, SourcePlace where = SourcePlace::Current()) {
   S().LastError = text;
-  Debug_Warn("sound", "warning", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
+  Debug_Warn("sound", "warning", where.File, where.Line, "%s", text);
 }
 
 // One opening or closing of the output device, done on a thread of its own: a sound server that does not

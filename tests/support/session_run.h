@@ -291,6 +291,14 @@ class SessionRun : public creatortest::CreatorRun {
     if (gadget == nullptr || !probe::Control_Box(gadget, box)) return "(not on the screen)";
     return Tool_Tip_At((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
   }
+  // A left click in the middle of the control as the screen shows it, and 200 ms after.
+  void Click_Control(GadgetClass* gadget) {
+    probe::Box box;
+    ASSERT_NE(gadget, nullptr);
+    ASSERT_TRUE(probe::Control_Box(gadget, box)) << "the control is not on the screen";
+    Click_Layout((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+    Simulate_Ms(200);
+  }
   // The shown view's dialog box, and what the screen shows of it now: its text lines from the top down
   // joined by blanks, and its option labels from left to right (empty when no dialog shows).
   DialogBoxClass* View_Dialog_Box() const {

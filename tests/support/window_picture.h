@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d8/d3d8.h"
 #include "platform/window/drawn_message_box.h"
 #include "platform/window/window.h"
 
@@ -16,6 +17,18 @@ namespace windowpicture {
 
 // The SDL window of a window handle of the window layer.
 inline SDL_Window* Sdl_Window(HWND window) { return static_cast<SDL_Window*>(static_cast<void*>(window)); }
+
+// The presentation of the program's full-screen device: an 800 x 600 picture, two back buffers, flipped.
+inline D3DPRESENT_PARAMETERS Full_Screen_Presentation() {
+  D3DPRESENT_PARAMETERS pp{};
+  pp.BackBufferWidth = 800;
+  pp.BackBufferHeight = 600;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.BackBufferCount = 2;
+  pp.SwapEffect = D3DSWAPEFFECT_FLIP;
+  pp.Windowed = FALSE;
+  return pp;
+}
 
 // What the window shows now (0xAARRGGBB, top row first); empty when it cannot be read.
 inline std::vector<uint32_t> Shown(SDL_Window* window) {

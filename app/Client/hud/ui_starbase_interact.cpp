@@ -132,7 +132,7 @@ void StarbaseRoomInterface::Sbase_Line(SourcePlace where, const char* format, ..
   va_start(args, format);
   std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  Debug_Say("Sbase", "", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s\n", line);
+  Debug_Say("Sbase", "", where.File, where.Line, "%s\n", line);
 }
 
 AvatarClass* StarbaseRoomInterface::Avatar_Of(const StarbaseAvatarRecord* record) {

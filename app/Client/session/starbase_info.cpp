@@ -14,7 +14,7 @@ namespace {
 constexpr const char* STARBASE_INFO = "Starbase Info";
 
 void Report_Duplicate(const char* text, SourcePlace where = SourcePlace::Current()) {
-  Debug_Say(STARBASE_INFO, "info", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
+  Debug_Say(STARBASE_INFO, "info", where.File, where.Line, "%s", text);
 }
 
 int32_t LE32(const uint8_t* b) {

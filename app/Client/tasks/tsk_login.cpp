@@ -508,7 +508,7 @@ void LoginTaskClass::Request_Ticket() {
 void LoginTaskClass::Show_Error_Box(const char* text, SourcePlace where) {
   auto* box = View != nullptr ? dynamic_cast<DialogBoxClass*>(View->Get_Dialog_Box()) : nullptr;
   if (box == nullptr) {
-    Debug_Warn("LoginTask", "warning", Source_File_Name(where.file_name()), static_cast<int>(where.line()), "%s", text);
+    Debug_Warn("LoginTask", "warning", where.File, where.Line, "%s", text);
     return;
   }
   box->Close(nullptr);

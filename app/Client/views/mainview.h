@@ -172,7 +172,7 @@ class MainView : public SessionMainView,
   void Bridge_Layout() override;
   void Set_Debris_Mode(int32_t index) override;
   void Set_Debris_Scale(float scale) override { Set_Debris_Opacity(scale); }
-  // Each frame before the nebula volumes: the stars on again, the backdrop override cleared.
+  // Each frame before the nebula volumes: the stars on again.
   void Reset_Frame_Flags() override { ShowStars = true; }
   // The normal look of space, before the nebulae change it: the sector's backdrop and no fog.
   void Refresh_Layer() override;

@@ -46,25 +46,17 @@ class DialogTooltipsSessionRun : public sessiontest::SessionRun {
     ASSERT_NE(Panel, nullptr);
   }
 
-  // A left click in the middle of the gadget as the screen shows it.
-  void Click(GadgetClass* gadget) {
-    probe::Box box;
-    ASSERT_NE(gadget, nullptr);
-    ASSERT_TRUE(probe::Control_Box(gadget, box)) << "the gadget is not on the screen";
-    Click_Layout((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
-    Simulate_Ms(200);
-  }
   // The chat panel's menu clicked open, then its row of that item.
   void Choose(int menu, const char* item) {
     ComboBoxClass* combo = Panel->Peek_Menu(menu);
     ASSERT_NE(combo, nullptr);
-    Click(combo->Peek_Text_Field());
+    Click_Control(combo->Peek_Text_Field());
     Simulate_Ms(500);
     ComboBoxRowGadget* row = nullptr;
     for (int i = 0; combo->Peek_Row(i) != nullptr; ++i)
       if (std::string(combo->Peek_Row(i)->Get_Text()) == item) row = combo->Peek_Row(i);
     ASSERT_NE(row, nullptr) << item << " is not a row of the open menu";
-    Click(row);
+    Click_Control(row);
   }
 
   // Each button's tooltip in turn; the screen with the last one showing is looked at as every session
@@ -102,7 +94,7 @@ class DialogTooltipsSessionRun : public sessiontest::SessionRun {
       if (m.Caption != nullptr) {
         EXPECT_TRUE(probe::Was_Drawn(Screens, m.Caption)) << "a button reads \"" << m.Caption << "\"";
       }
-      if (dialog != nullptr) Click(dialog->Peek_Gadget_Of(1));
+      if (dialog != nullptr) Click_Control(dialog->Peek_Gadget_Of(1));
       EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr) << "closed by its exit button";
     }
   }
@@ -180,7 +172,7 @@ TEST_F(DialogTooltipsSessionRun, TheQuitMainGraphicsAndAccountScreensShowTheirTo
                {3, "Quit the game to the desktop (Alt+Q)"},
                {4, "Choose another character (Alt+C)"},
                {5, "Log out to the login screen (Alt+L)"}});
-  if (quit != nullptr) Click(quit->Peek_Gadget_Of(1));
+  if (quit != nullptr) Click_Control(quit->Peek_Gadget_Of(1));
 
   // The main options, by the PDA's options command.
   PDAInterface* pda = As_PDA(Space_Client()->Peek_PDA());
@@ -199,12 +191,12 @@ TEST_F(DialogTooltipsSessionRun, TheQuitMainGraphicsAndAccountScreensShowTheirTo
 
   // Its graphics button opens the graphics screen, whose resolution button opens the account note.
   ASSERT_NE(main, nullptr);
-  Click(main->Peek_Gadget_Of(5));
+  Click_Control(main->Peek_Gadget_Of(5));
   auto* graphics = dynamic_cast<OptionSliderInterface*>(Panel->Peek_Option_Window());
   Expect_Tips("graphics", graphics,
               {{1, "Close and undo what you tried"}, {2, "Keep these settings"}, {3, "Undo the changes"}, {4, "How to change the screen resolution"}});
   ASSERT_NE(graphics, nullptr);
-  Click(graphics->Peek_Gadget_Of(4));
+  Click_Control(graphics->Peek_Gadget_Of(4));
   auto* account = dynamic_cast<OptionAccountInterface*>(Panel->Peek_Option_Window());
   Expect_Tips("account", account, {{1, "Close"}, {2, "Close this note"}});
 }
@@ -222,12 +214,12 @@ TEST_F(DialogTooltipsSessionRun, ThePetitionsCategoriesAndItsTextWindowShowTheir
                {6, "Your ship is stuck and cannot move"},
                {7, "Complain about another player"}});
 
-  Click(Petition->Peek_Gadget_Of(5));
+  Click_Control(Petition->Peek_Gadget_Of(5));
   auto* entry = dynamic_cast<PetitionEntryInterface*>(Petition->Peek_Sub_Window());
   Expect_Tips("gameplay entry", entry, Entry_Tips());
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(Hover_Tool_Tip(Petition->Peek_Gadget_Of(5)), "Write your question in the window beside") << "gameplay while its entry is open";
-  Click(entry->Peek_Gadget_Of(2));
+  Click_Control(entry->Peek_Gadget_Of(2));
   EXPECT_EQ(Petition->Peek_Sub_Window(), nullptr) << "back closes the entry";
   EXPECT_EQ(Hover_Tool_Tip(Petition->Peek_Gadget_Of(5)), "Ask the support staff about playing") << "gameplay after its entry closed";
 }
@@ -235,7 +227,7 @@ TEST_F(DialogTooltipsSessionRun, ThePetitionsCategoriesAndItsTextWindowShowTheir
 // The petition's complaint about a player, with its names window and its text window.
 TEST_F(DialogTooltipsSessionRun, ThePetitionsComplaintAboutAPlayerShowsItsTooltips) {
   ASSERT_NO_FATAL_FAILURE(Open_Petition());
-  Click(Petition->Peek_Gadget_Of(7));
+  Click_Control(Petition->Peek_Gadget_Of(7));
   auto* player = dynamic_cast<PetitionPlayerInterface*>(Petition->Peek_Sub_Window());
   Expect_Tips("player", player,
               {{1, "Close"},
@@ -245,7 +237,7 @@ TEST_F(DialogTooltipsSessionRun, ThePetitionsComplaintAboutAPlayerShowsItsToolti
                {5, "The player floods the chat"},
                {6, "The player cheats"}});
   ASSERT_NE(player, nullptr);
-  Click(player->Peek_Gadget_Of(2));
+  Click_Control(player->Peek_Gadget_Of(2));
   auto* player_entry = dynamic_cast<PetitionPlayerEntryInterface*>(player->Peek_Sub_Window());
   ASSERT_NE(player_entry, nullptr);
   Expect_Tips("names", player_entry->Peek_Name_Window(), {{1, "Add the name of the player you target"}, {2, "Type the players' names"}});
@@ -273,7 +265,7 @@ TEST_F(DialogTooltipsSessionRun, TheSocialWindowsShowTheirTooltips) {
     Simulate_Ms(200);
     Expect_Tips(w.Item, Panel->Peek_Menu_Window(), w.Tips, w.Look);
   }
-  if (Panel->Peek_Menu_Window() != nullptr) Click(Panel->Peek_Menu_Window()->Peek_Gadget_Of(1));
+  if (Panel->Peek_Menu_Window() != nullptr) Click_Control(Panel->Peek_Menu_Window()->Peek_Gadget_Of(1));
   EXPECT_EQ(Panel->Peek_Menu_Window(), nullptr) << "closed by its exit button";
 }
 
@@ -295,7 +287,7 @@ TEST_F(DialogTooltipsSessionRun, TheMapsConnectionLightAndCargoPagesShowTheirToo
                                      {StarmapInterface::COMMAND_LABEL, "Change which names are shown"}};
   Expect_Tips("star map", map, map_tips);
   ASSERT_NE(map, nullptr);
-  Click(map->Peek_Gadget_Of(StarmapInterface::COMMAND_SECTOR));
+  Click_Control(map->Peek_Gadget_Of(StarmapInterface::COMMAND_SECTOR));
   ASSERT_TRUE(map->Is_Showing(StarmapInterface::MAP_GALAXY));
   Expect_Tips("galaxy map", map,
               {{StarmapInterface::COMMAND_SECTOR, "Show the star map"},

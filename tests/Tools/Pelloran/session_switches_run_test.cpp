@@ -62,14 +62,6 @@ class SwitchesSessionRun : public sessiontest::SessionRun {
     Panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
     ASSERT_NE(Panel, nullptr);
   }
-  // A left click in the middle of the control as the screen shows it.
-  void Click(GadgetClass* gadget) {
-    probe::Box box;
-    ASSERT_NE(gadget, nullptr);
-    ASSERT_TRUE(probe::Control_Box(gadget, box)) << "the control is not on the screen";
-    Click_Layout((box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
-    Simulate_Ms(200);
-  }
   // A key pressed with the modifier keys held, as the player presses it.
   void Chord(std::initializer_list<int> held, int vk) {
     for (int key : held) plat::window::Post_Key(key, true);
@@ -88,10 +80,10 @@ class SwitchesSessionRun : public sessiontest::SessionRun {
       return screen != nullptr && screen->Is_Active();
     })) << item;
     ASSERT_TRUE(screen->Is_Checked()) << "the box is ticked by default";
-    Click(screen->Peek_Gadget_Of(12));
+    Click_Control(screen->Peek_Gadget_Of(12));
     ASSERT_FALSE(screen->Is_Checked());
     for (const auto& [slider, value] : values) screen->Set_Value(slider, value);
-    Click(screen->Peek_Gadget_Of(2));
+    Click_Control(screen->Peek_Gadget_Of(2));
     ASSERT_TRUE(Wait_Until([&] { return Panel->Peek_Menu_Window() == nullptr; })) << item << " closed by OK";
   }
   ChatPanelInterface* Panel = nullptr;

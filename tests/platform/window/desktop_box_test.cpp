@@ -34,6 +34,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/window/drawn_message_box.h"
 #include "platform/window/window.h"
+#include "tests/support/window_picture.h"
 
 // Last: the X library's macros (None, Bool, True...) reach nothing of ours.
 #include <SDL_syswm.h>
@@ -606,13 +607,7 @@ TEST(DrawnBoxOnWideDisplay, TheBackdropLiesWhereTheWindowShowedTheFrame) {
   SDL_Window* window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
   IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(d3d, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 2;
-  pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-  pp.Windowed = FALSE;
+  D3DPRESENT_PARAMETERS pp = windowpicture::Full_Screen_Presentation();
   IDirect3DDevice8* device = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
   ASSERT_TRUE(Window_Comes_Back(window, true)) << "the window never came up";

@@ -192,13 +192,7 @@ TEST_F(FullScreenPictureTest, TheFrameIsFittedToTheDisplayAndTheMouseIsGivenInIt
   if (display.w == 800 && display.h == 600) GTEST_SKIP() << "the display's own mode is the device's";
   D3d = Direct3DCreate8(D3D_SDK_VERSION);
   ASSERT_NE(D3d, nullptr);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.BackBufferWidth = 800;
-  pp.BackBufferHeight = 600;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.BackBufferCount = 2;
-  pp.SwapEffect = D3DSWAPEFFECT_FLIP;
-  pp.Windowed = FALSE;
+  D3DPRESENT_PARAMETERS pp = windowpicture::Full_Screen_Presentation();
   ASSERT_EQ(D3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &Device), D3D_OK);
   // Four quarters, so that a picture cut, shifted or turned over differs.
   const D3DRECT quarters[3] = {{0, 0, 400, 300}, {400, 300, 800, 600}, {0, 300, 400, 600}};
