@@ -95,6 +95,10 @@ void DynamicScreenMeshClass::Move_Vertex(int index, float x, float y, float /*z*
   Dirty = true;
 }
 
+void DynamicScreenMeshClass::Set_Position(const Vector3& position) {
+  RenderObjClass::Set_Position(Vector3(2.0f * position.x, -2.0f * Aspect * position.y, 0.0f));
+}
+
 void DynamicScreenMeshClass::Render(RenderContextClass& context) {
   if (!Is_Shown() || Positions.empty() || !DX8Wrapper::_Get_D3D_Device8()) return;
   if (Draw_Hook) {

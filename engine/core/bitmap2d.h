@@ -57,6 +57,9 @@ class DynamicScreenMeshClass : public RenderObjClass {
   void Begin_Tri_Strip();
   void End_Tri_Strip();
   virtual void Reset();
+  // Places the mesh by a point in screen coordinates: the translation is that point's offset in model
+  // space, (2x, -2 Aspect y, 0), so that a mesh built at the screen's corner shows at the point.
+  void Set_Position(const Vector3& position) override;
   virtual void Set_Aspect(float aspect) { Aspect = aspect; }
   float Get_Aspect() const { return Aspect; }
 

@@ -41,6 +41,25 @@ uint32_t QF3D::PreviousSyncTime = 0;
 uint32_t QF3D::FrameCount = 0;
 
 namespace {
+
+// The objects drawn over every frame (Add_To_Top_Layer).
+struct TopLayer {
+  std::vector<RenderObjClass*> Objects;
+  CameraClass* Camera = nullptr;
+  bool Drawing = false;
+};
+
+TopLayer& Top() {
+  static TopLayer layer;
+  return layer;
+}
+
+// The layer's camera goes with the engine; its objects are their owners'.
+void Release_Top_Layer_Camera() {
+  if (Top().Camera != nullptr) Top().Camera->Release_Ref();
+  Top().Camera = nullptr;
+}
+
 // The time the picture stood still (frames synced but not drawn), which the textures do not age by.
 uint32_t StillSpell = 0;
 }  // namespace
@@ -161,6 +180,7 @@ int QF3D::Shutdown() {
   delete DefaultStaticSortList;
   DefaultStaticSortList = nullptr;
   CurrentStaticSortList = nullptr;
+  Release_Top_Layer_Camera();
   if (QF3DHooks.Animated_Sound_Shutdown) QF3DHooks.Animated_Sound_Shutdown();
   IsInitted = false;
   // The frame clock ends with the engine: a later start in this process measures its first frame as a
@@ -293,9 +313,53 @@ void QF3D::End_Reused_Layer() {
   plat::d3d8::End_Reused_Layer(DX8Wrapper::_Get_D3D_Device8());
 }
 
+namespace {
+
+// Draws the top layer's objects that stand in a scene, with a camera that shows the screen's normalised
+// coordinates as the 2D bitmaps keep them (a unit square at unit distance).
+void Draw_Top_Layer() {
+  TopLayer& top = Top();
+  if (top.Objects.empty()) return;
+  if (top.Camera == nullptr) {
+    top.Camera = new CameraClass;
+    top.Camera->Set_View_Plane(Vector2(-1.0f, -1.0f), Vector2(1.0f, 1.0f));
+    top.Camera->Set_Position(Vector3(0.0f, 0.0f, 1.0f));
+    top.Camera->Set_Clip_Planes(0.1f, 10.0f);
+  }
+  top.Drawing = true;
+  const std::vector<RenderObjClass*> objects = top.Objects;
+  for (RenderObjClass* obj : objects) {
+    if (!obj->Is_In_Scene()) continue;
+    RenderContextClass context(*top.Camera);
+    QF3D::Render(*obj, context);
+  }
+  top.Drawing = false;
+}
+
+}  // namespace
+
+void QF3D::Add_To_Top_Layer(RenderObjClass* obj) {
+  if (REPORT_IF(obj == nullptr)) return;
+  std::vector<RenderObjClass*>& objects = Top().Objects;
+  if (std::find(objects.begin(), objects.end(), obj) != objects.end()) return;
+  obj->Add_Ref();
+  objects.push_back(obj);
+}
+
+void QF3D::Remove_From_Top_Layer(RenderObjClass* obj) {
+  std::vector<RenderObjClass*>& objects = Top().Objects;
+  const auto found = std::find(objects.begin(), objects.end(), obj);
+  if (found == objects.end()) return;
+  objects.erase(found);
+  obj->Release_Ref();
+}
+
+bool QF3D::Is_Drawing_Top_Layer() { return Top().Drawing; }
+
 int QF3D::End_Render(bool present) {
   if (!IsInitted) return QF3D_ERROR_OK;
   ProfileScopeClass scope("QF3D::End_Render");
+  if (present) Draw_Top_Layer();
   if (QF3DHooks.Sorting_Renderer_Flush) QF3DHooks.Sorting_Renderer_Flush();
   {
     ProfileScopeClass end_scene("DX8Wrapper::End_Scene");

@@ -57,6 +57,14 @@ class QF3D {
   // starts with the clear of the whole target (Begin_Render); the device draws any other as it comes.
   static void Begin_Reused_Layer(int slot);
   static void End_Reused_Layer();
+  // The top layer: screen objects (2D bitmaps, placed in the screen's normalised coordinates) drawn over
+  // everything else of every presented frame, after all its scenes, whichever view draws the frame: the
+  // pointer that the program draws. An object is drawn while it stands in a scene (its owner's say on
+  // whether it shows), and is held (one reference) from its Add to its Remove.
+  static void Add_To_Top_Layer(RenderObjClass* obj);
+  static void Remove_From_Top_Layer(RenderObjClass* obj);
+  // True while the top layer draws: its objects draw only then, not with the scene they stand in.
+  static bool Is_Drawing_Top_Layer();
 
   // ---- queries ----
   static HWND Get_Window() { return Window; }

@@ -5,7 +5,9 @@
 #include "base/report/debug_report.h"
 #include "app/input/input.h"
 #include "engine/core/assetmgr.h"
+#include "app/Client/interface/interface_scene.h"
 #include "engine/core/bitmap2d.h"
+#include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
 #include "engine/device/texture.h"
 #include "engine/math/matrix3x4.h"
@@ -37,6 +39,27 @@ constexpr CursorRow CURSOR_ROWS[MCURSOR_MAX] = {
     {"arr_r4.tga", 0, 16},     {"arr_br4.tga", 0, 32},  {"c_zoomin.tga", 0, 0},  {"c_zoomout.tga", 0, 0},
     {"c_handgrab.tga", 0, 0},
 };
+
+// The cursor's picture. It stands in its owner's scene, which says whether it shows, and is drawn by the
+// engine's top layer, over everything else of the frame, at the mouse by its hot spot.
+class CursorPictureClass : public Bitmap2DObjClass {
+ public:
+  using Bitmap2DObjClass::Bitmap2DObjClass;
+  void Render(RenderContextClass& context) override {
+    if (QF3D::Is_Drawing_Top_Layer()) Bitmap2DObjClass::Render(context);
+  }
+};
+
+// Puts the cursor's picture in a scene. In an interface scene it belongs to the front list, whichever
+// screen is current at the time.
+void Add_Cursor_To_Scene(RenderObjClass* picture, SceneClass* scene) {
+  if (As_Interface_Scene(scene) != nullptr) {
+    LocalInterfaceSort front(scene, true);
+    picture->Add(scene);
+  } else {
+    picture->Add(scene);
+  }
+}
 
 }  // namespace
 
@@ -105,6 +128,7 @@ SoftwareMouseClass::~SoftwareMouseClass() {
 void SoftwareMouseClass::Drop_Object() {
   if (CursorObject == nullptr) return;
   CursorObject->Remove();
+  QF3D::Remove_From_Top_Layer(CursorObject);
   CursorObject->Release_Ref();
   CursorObject = nullptr;
 }
@@ -127,10 +151,11 @@ int SoftwareMouseClass::Set_Cursor(int index) {
   HotXOffset = entry != nullptr ? static_cast<float>(entry->HotX) * -0.0015625f : 0.0f;
   HotYOffset = entry != nullptr ? static_cast<float>(entry->HotY) * -0.0020833334f : 0.0f;
   if (entry == nullptr || entry->Texture == nullptr) return previous;
-  CursorObject = new Bitmap2DObjClass(entry->Texture, 0.0f, 0.0f, false, false);
+  CursorObject = new CursorPictureClass(entry->Texture, 0.0f, 0.0f, false, false);
   CursorObject->Set_Transform(transform);
   Place();
-  if (Scene != nullptr) CursorObject->Add(Scene);
+  QF3D::Add_To_Top_Layer(CursorObject);
+  if (Scene != nullptr) Add_Cursor_To_Scene(CursorObject, Scene);
   return previous;
 }
 
@@ -143,7 +168,7 @@ SceneClass* SoftwareMouseClass::Set_Scene(SceneClass* scene) {
   SceneClass* old = Scene;
   if (CursorObject != nullptr) CursorObject->Remove();
   Scene = scene;
-  if (CursorObject != nullptr && scene != nullptr) CursorObject->Add(scene);
+  if (CursorObject != nullptr && scene != nullptr) Add_Cursor_To_Scene(CursorObject, scene);
   return old;
 }
 
