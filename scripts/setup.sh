@@ -15,8 +15,9 @@ PACKAGES=(
   python3 locales lld universal-ctags
   clang libclang-rt-14-dev
   # An X server with its core fonts (the desktop's message box draws with them) and a window manager of
-  # the tests' own, for the desktop's message box at a real display.
-  xvfb xfonts-base openbox libx11-dev
+  # the tests' own, for the desktop's message box and the drawn pointer at a real display (the X test
+  # extension's library moves and clicks the pointer there).
+  xvfb xfonts-base openbox libx11-dev libxtst-dev
 )
 # The allocators the allocator benchmark measures against, and the CRC-32 code the CRC benchmark
 # measures against: only for builds with the benchmarks.
