@@ -326,6 +326,11 @@ void Draw_Top_Layer() {
     top.Camera->Set_Position(Vector3(0.0f, 0.0f, 1.0f));
     top.Camera->Set_Clip_Planes(0.1f, 10.0f);
   }
+  bool any = false;
+  for (RenderObjClass* obj : top.Objects) any = any || obj->Is_In_Scene();
+  if (!any) return;
+  // Pictures of the screen (screen shots, the window's box) show it without the layer.
+  plat::d3d8::Keep_Frame_Under_Overlay(DX8Wrapper::_Get_D3D_Device8());
   top.Drawing = true;
   const std::vector<RenderObjClass*> objects = top.Objects;
   for (RenderObjClass* obj : objects) {

@@ -1040,6 +1040,12 @@ void Force_CPU_DXT_Decode(bool on);
 // present) ends the holding at once, as the end does. Nothing happens on recording devices. Slots 0 to 7.
 void Begin_Reused_Layer(IDirect3DDevice8* device, int slot);
 void End_Reused_Layer(IDirect3DDevice8* device);
+
+// What the frame drew so far is what it shows under what it draws over itself from here to its present
+// (the pointer that the program draws): the device keeps a copy, which the front buffer's readers
+// (GetFrontBuffer, Read_Presented_Picture) give for the presented frame. Nothing happens on recording
+// devices.
+void Keep_Frame_Under_Overlay(IDirect3DDevice8* device);
 // How many of a slot's calls were drawn and how many put back from its kept copy instead, in all and in
 // its last layer.
 struct ReusedLayerCounts {

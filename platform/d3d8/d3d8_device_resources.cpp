@@ -233,10 +233,12 @@ HRESULT DeviceImpl::GetFrontBuffer(IDirect3DSurface8* dstI) {
   dst->GpuNewer = false;
   if (B) {
     // The destination stands for the whole display: the presented frame lands on the window's
-    // client area, stretched to it as the window shows it; the rest stays black.
+    // client area, stretched to it as the window shows it; the rest stays black. The frame is taken
+    // without what was drawn over it after it was kept under its overlay (the pointer): a picture of
+    // the screen shows the screen, as the desktop's own pictures leave its cursor out.
     const UINT bw = PP.BackBufferWidth, bh = PP.BackBufferHeight;
     std::vector<uint32_t> px(size_t(bw) * bh);
-    B->Read_Front(px.data(), bw, bh);
+    if (!B->Read_Front_Under_Overlay(px.data(), bw, bh)) B->Read_Front(px.data(), bw, bh);
     RECT c;
     B->Client_Rect(&c);
     const int64_t cw = int64_t(c.right) - c.left, ch = int64_t(c.bottom) - c.top;

@@ -363,6 +363,12 @@ class Backend {
                     UINT num_vertices, const UserData* user) = 0;
   virtual void Present() = 0;
   virtual void Read_Front(uint32_t* argb, UINT width, UINT height) = 0;
+  // The frame drawn so far is what the presented frame shows under what is drawn over it from now on
+  // (the pointer the program draws): kept for reading as the presented frame without it.
+  virtual void Keep_Under_Overlay() {}
+  // The last presented frame without what was drawn over it after Keep_Under_Overlay; false when that
+  // frame had nothing drawn over it (Read_Front then reads the same) or is of another size.
+  virtual bool Read_Front_Under_Overlay(uint32_t* /*argb*/, UINT /*width*/, UINT /*height*/) { return false; }
   virtual bool Read_Back(uint32_t* argb, UINT width, UINT height) = 0;
   // Puts a ramp on the display, or (null) gives the display back the ramp it had before.
   virtual void Set_Gamma(const D3DGAMMARAMP* ramp) = 0;

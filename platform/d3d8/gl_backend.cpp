@@ -126,6 +126,7 @@ GLBackend::~GLBackend() {
     if (p->Id) glDeleteProgram(p->Id);
   for (auto& [k, f] : Fbos) glDeleteFramebuffers(1, &f);
   if (FrontTex) glDeleteTextures(1, &FrontTex);
+  if (UnderTex) glDeleteTextures(1, &UnderTex);
   Drop_Layer_Copies();
   glDeleteSamplers(8, Samplers);
   if (ReadFbo) glDeleteFramebuffers(1, &ReadFbo);
@@ -259,18 +260,20 @@ bool GLBackend::Reset(const D3DPRESENT_PARAMETERS& pp) {
   else
     Enter_Full_Screen();
   HaveFront = false;
+  HaveUnder = UnderKept = false;
   FrontIn = nullptr;
   BoundFbo = ~0u;
   Drop_Layer_Copies();
   return true;
 }
 
-bool GLBackend::Presented_Picture(std::vector<uint32_t>& argb, int& width, int& height) {
+bool GLBackend::Presented_Picture(std::vector<uint32_t>& argb, int& width, int& height, bool under_overlay) {
   if (!HaveFront) return false;
   width = int(FrontIn ? FrontIn->Width : FrontW);
   height = int(FrontIn ? FrontIn->Height : FrontH);
   argb.resize(size_t(width) * size_t(height));
-  Read_Front(argb.data(), UINT(width), UINT(height));
+  if (!under_overlay || !Read_Front_Under_Overlay(argb.data(), UINT(width), UINT(height)))
+    Read_Front(argb.data(), UINT(width), UINT(height));
   return true;
 }
 
@@ -308,7 +311,9 @@ class CurrentContextKept {
 
 }  // namespace
 
-bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height) {
+namespace {
+
+bool Read_Window_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height, bool under_overlay) {
   argb.clear();
   width = height = 0;
   gl::GLBackend* device = Device_On_Window(window);
@@ -316,10 +321,20 @@ bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width
   bool read = false;
   {
     const CurrentContextKept kept;
-    read = device->Presented_Picture(argb, width, height);
+    read = device->Presented_Picture(argb, width, height, under_overlay);
   }
   for (uint32_t& p : argb) p |= 0xFF000000u;
   return read;
+}
+
+}  // namespace
+
+bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height) {
+  return Read_Window_Picture(window, argb, width, height, true);
+}
+
+bool Read_Shown_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height) {
+  return Read_Window_Picture(window, argb, width, height, false);
 }
 
 RECT Fitted_Picture(int width, int height, int picture_width, int picture_height) {

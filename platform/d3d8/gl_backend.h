@@ -78,6 +78,8 @@ class GLBackend final : public Backend {
   void Draw(D3DPRIMITIVETYPE type, UINT start, UINT prim_count, bool indexed, UINT min_index, UINT num_vertices,
             const UserData* user) override;
   void Present() override;
+  void Keep_Under_Overlay() override;
+  bool Read_Front_Under_Overlay(uint32_t* argb, UINT width, UINT height) override;
   void Read_Front(uint32_t* argb, UINT width, UINT height) override;
   bool Read_Back(uint32_t* argb, UINT width, UINT height) override;
   void Set_Gamma(const D3DGAMMARAMP* ramp) override;
@@ -94,7 +96,8 @@ class GLBackend final : public Backend {
   // The window the device draws into (null for a device on a hidden window of its own).
   SDL_Window* Shown_Window() const { return OwnWindow ? nullptr : Win; }
   // The last presented frame (plat::d3d8::Read_Presented_Picture); false when there is none.
-  bool Presented_Picture(std::vector<uint32_t>& argb, int& width, int& height);
+  // With under_overlay, without what the frame drew over it after Keep_Under_Overlay (the pointer).
+  bool Presented_Picture(std::vector<uint32_t>& argb, int& width, int& height, bool under_overlay);
   // Puts the last presented frame into the window again and shows it (plat::d3d8::Show_Presented_Picture);
   // false when there is none or the window is not shown.
   bool Show_Kept_Frame();
@@ -119,6 +122,10 @@ class GLBackend final : public Backend {
   void Keep_Front(SurfaceImpl* s);
   // The front-buffer texture, made or remade to match the back buffer `bb`.
   void Make_Front_Texture(const SurfaceImpl& bb);
+  // A texture that takes copies of the back buffer `bb`, made or remade to match it.
+  void Make_Copy_Texture(GLuint& tex, UINT& w, UINT& h, D3DFORMAT& format, const SurfaceImpl& bb);
+  // Copies the back buffer's pixels into a texture of its size; leaves no framebuffer bound.
+  void Copy_Back_Buffer(SurfaceImpl& bb, GLuint tex);
   void Attach_Color(SurfaceImpl* color);
   void Bind_Target();
   void Drop_Fbos_Of(const SurfaceImpl* s);
@@ -151,6 +158,11 @@ class GLBackend final : public Backend {
   UINT FrontW = 0, FrontH = 0;
   D3DFORMAT FrontFormat = D3DFMT_UNKNOWN;
   bool HaveFront = false;
+  // The frame under its overlay (Keep_Under_Overlay): kept in this frame, and held by the presented one.
+  GLuint UnderTex = 0;
+  UINT UnderW = 0, UnderH = 0;
+  D3DFORMAT UnderFormat = D3DFMT_UNKNOWN;
+  bool UnderKept = false, HaveUnder = false;
   // The surface whose texture still holds the presented frame (not touched since), else null.
   SurfaceImpl* FrontIn = nullptr;
   // Framebuffer objects by colour surface, depth surface and the colour surface's texture (the back

@@ -70,12 +70,12 @@ void GLBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   D.S.Dirty |= DIRTY_RASTER | DIRTY_DEPTH | DIRTY_STENCIL;
 }
 
-void GLBackend::Make_Front_Texture(const SurfaceImpl& bb) {
-  if (FrontTex && FrontW == bb.Width && FrontH == bb.Height && FrontFormat == bb.Format) return;
-  if (FrontTex) glDeleteTextures(1, &FrontTex);
-  glGenTextures(1, &FrontTex);
+void GLBackend::Make_Copy_Texture(GLuint& tex, UINT& w, UINT& h, D3DFORMAT& format, const SurfaceImpl& bb) {
+  if (tex && w == bb.Width && h == bb.Height && format == bb.Format) return;
+  if (tex) glDeleteTextures(1, &tex);
+  glGenTextures(1, &tex);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, FrontTex);
+  glBindTexture(GL_TEXTURE_2D, tex);
   Unit0_Taken();
   const GlFormat gf = Gl_Format_Of(bb.Format, false);
   glTexImage2D(GL_TEXTURE_2D, 0, GLint(gf.Internal), GLsizei(bb.Width), GLsizei(bb.Height), 0, gf.Format, gf.Type,
@@ -83,9 +83,45 @@ void GLBackend::Make_Front_Texture(const SurfaceImpl& bb) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  FrontW = bb.Width;
-  FrontH = bb.Height;
-  FrontFormat = bb.Format;
+  w = bb.Width;
+  h = bb.Height;
+  format = bb.Format;
+}
+
+void GLBackend::Make_Front_Texture(const SurfaceImpl& bb) { Make_Copy_Texture(FrontTex, FrontW, FrontH, FrontFormat, bb); }
+
+void GLBackend::Copy_Back_Buffer(SurfaceImpl& bb, GLuint tex) {
+  const UINT w = bb.Width, h = bb.Height;
+  if (CopyImage) {
+    glCopyImageSubData(bb.GlTex, GL_TEXTURE_2D, 0, 0, 0, 0, tex, GL_TEXTURE_2D, 0, 0, 0, 0, GLsizei(w), GLsizei(h), 1);
+  } else {
+    // A blit is cut by the scissor: the device's own is set again before its next draw.
+    glDisable(GL_SCISSOR_TEST);
+    D.S.Dirty |= DIRTY_RASTER;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(&bb, nullptr));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  BoundFbo = ~0u;
+}
+
+void GLBackend::Keep_Under_Overlay() {
+  SurfaceImpl* bb = D.BackBuf;
+  if (!bb || !bb->GlTex) return;
+  Current();
+  Keep_Front(bb);
+  Make_Copy_Texture(UnderTex, UnderW, UnderH, UnderFormat, *bb);
+  Copy_Back_Buffer(*bb, UnderTex);
+  UnderKept = true;
+}
+
+bool GLBackend::Read_Front_Under_Overlay(uint32_t* argb, UINT width, UINT height) {
+  if (!HaveUnder || !UnderTex || UnderW != width || UnderH != height) return false;
+  Current();
+  Read_Pixels_Argb(UnderTex, width, height, argb);
+  return true;
 }
 
 void GLBackend::Keep_Front(SurfaceImpl* s) {
@@ -123,17 +159,11 @@ void GLBackend::Present() {
     bb->GpuNewer = true;
   } else {
     Make_Front_Texture(*bb);
-    if (CopyImage) {
-      glCopyImageSubData(bb->GlTex, GL_TEXTURE_2D, 0, 0, 0, 0, FrontTex, GL_TEXTURE_2D, 0, 0, 0, 0, GLsizei(w),
-                         GLsizei(h), 1);
-    } else {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, Fbo_For(bb, nullptr));
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, ReadFbo);
-      glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FrontTex, 0);
-      glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
+    Copy_Back_Buffer(*bb, FrontTex);
   }
   HaveFront = true;
+  HaveUnder = UnderKept;  // the presented frame's own copy without its overlay, or none
+  UnderKept = false;
   if (shown || !flip) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     BoundFbo = ~0u;

@@ -285,6 +285,14 @@ class LayerBackend final : public Backend {
     Spill();
     return Inner->Read_Back(argb, width, height);
   }
+  void Keep_Under_Overlay() override {
+    Spill();
+    Inner->Keep_Under_Overlay();
+  }
+  bool Read_Front_Under_Overlay(uint32_t* argb, UINT width, UINT height) override {
+    Spill();
+    return Inner->Read_Front_Under_Overlay(argb, width, height);
+  }
   void Set_Gamma(const D3DGAMMARAMP* ramp) override { Inner->Set_Gamma(ramp); }
   bool Gamma_On_Display() const override { return Inner->Gamma_On_Display(); }
   void Shader_Deleted(DWORD handle) override {
@@ -800,6 +808,11 @@ void Begin_Reused_Layer(IDirect3DDevice8* device, int slot) {
 void End_Reused_Layer(IDirect3DDevice8* device) {
   auto* d = static_cast<DeviceImpl*>(device);
   if (d != nullptr && d->Layers != nullptr) d->Layers->End_Layer();
+}
+
+void Keep_Frame_Under_Overlay(IDirect3DDevice8* device) {
+  auto* d = static_cast<DeviceImpl*>(device);
+  if (d != nullptr && d->B != nullptr) d->B->Keep_Under_Overlay();
 }
 
 ReusedLayerCounts Get_Reused_Layer_Counts(IDirect3DDevice8* device, int slot) {

@@ -14,10 +14,13 @@
 namespace plat::d3d8 {
 
 // The frame that an OpenGL device made on the window (the SDL window as its HWND) last presented, as
-// GetFrontBuffer reads it: 0xAARRGGBB, top row first, the back buffer's size. False when no device on
-// that window has presented a frame. The OpenGL context current before the call is current after it.
-// Main thread.
+// GetFrontBuffer reads it: 0xAARRGGBB, top row first, the back buffer's size; without what the frame
+// drew over itself after it was kept under its overlay (the pointer that the program draws, Keep_Frame_
+// Under_Overlay). False when no device on that window has presented a frame. The OpenGL context current
+// before the call is current after it. Main thread.
 bool Read_Presented_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height);
+// The same frame as the window shows it, with its overlay.
+bool Read_Shown_Picture(HWND window, std::vector<uint32_t>& argb, int& width, int& height);
 
 // Puts the frame that an OpenGL device made on the window last presented into the window again, as its
 // present did (turned upright, brought to the window's size), and shows it. False when no device on

@@ -5,9 +5,13 @@
 // their own colour is the answer, 0 to 1.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "app/Client/interface/software_mouse.h"
+#include "platform/d3d8/presented_picture.h"
+#include "platform/window/window.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/math/vector3.h"
@@ -43,6 +47,24 @@ inline double Cursor_Shown(const png::Image& shot, const SoftwareMouseClass* mou
     }
   surface->Release_Ref();
   return bright > 0 ? double(shown) / bright : 0.0;
+}
+
+// What the program's window shows of its last frame, the pointer with it, as a picture of the frame's size.
+inline png::Image Window_Picture() {
+  png::Image picture;
+  std::vector<uint32_t> argb;
+  int width = 0, height = 0;
+  if (!plat::d3d8::Read_Shown_Picture(plat::window::Get_Main_Window(), argb, width, height)) return picture;
+  picture.Resize(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint32_t p = argb[size_t(y) * size_t(width) + size_t(x)];
+      uint8_t* out = picture.At(x, y);
+      out[0] = uint8_t(p >> 16);
+      out[1] = uint8_t(p >> 8);
+      out[2] = uint8_t(p);
+    }
+  return picture;
 }
 
 }  // namespace drawnpointer

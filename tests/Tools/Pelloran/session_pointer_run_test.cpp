@@ -1,6 +1,7 @@
-// The pointer that the game client draws, as the program's own pictures show it: in the sector with its
-// HUD and in a scripted movie, the software mouse's cursor picture stands at the mouse (by its hot spot)
-// over everything else, and follows it to another place.
+// The pointer that the game client draws, as its window shows it: in the sector with its HUD and in a
+// scripted movie, the software mouse's cursor picture stands at the mouse (by its hot spot) over
+// everything else, and follows it to another place. The program's own screen shot shows the screen
+// without it, as the desktop's own pictures leave out its cursor.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "app/Client/interface/software_mouse.h"
 #include "app/Client/session/sclient.h"
+#include "platform/d3d8/presented_picture.h"
 #include "platform/window/window.h"
 #include "sample_gen/sample_content.h"
 #include "tests/support/drawn_pointer.h"
@@ -42,8 +44,10 @@ class SessionPointerRun : public sessiontest::SessionRun {
     EXPECT_NEAR(mouse->Get_X(), x / 800.0f, 0.002f);
     EXPECT_NEAR(mouse->Get_Y(), y / 600.0f, 0.002f);
     const png::Image shot = Shot_As_It_Stands("pointer_" + where);
-    EXPECT_GE(drawnpointer::Cursor_Shown(shot, mouse), 0.8)
+    const png::Image shown = drawnpointer::Window_Picture();
+    EXPECT_GE(drawnpointer::Cursor_Shown(shown, mouse), 0.8)
         << "the cursor's picture (cursor " << mouse->Get_Cursor() << ") is drawn at (" << x << ", " << y << ")";
+    EXPECT_LT(drawnpointer::Cursor_Shown(shot, mouse), 0.2) << "the screen shot shows the screen without the pointer";
   }
 };
 

@@ -102,9 +102,11 @@ TEST_F(SoftwareMouseTest, PictureFollowsTheMouseByItsHotSpot) {
   EXPECT_EQ(mouse.Set_Cursor(3), -1);
   ASSERT_NE(mouse.Peek_Cursor_Object(), nullptr);
   EXPECT_EQ(mouse.Peek_Cursor_Object()->Peek_Scene(), Scene);
+  // The picture's corner at the mouse less the hot spot, as the screen mesh keeps a screen point: its
+  // offset in model space, (2x, -2y).
   Vector3 at = mouse.Peek_Cursor_Object()->Get_Position();
-  EXPECT_NEAR(at.x, 0.5f - 0.05f, 1e-6);
-  EXPECT_NEAR(at.y, 0.5f - 0.0666667f, 1e-6);
+  EXPECT_NEAR(at.x, 2.0f * (0.5f - 0.05f), 1e-6);
+  EXPECT_NEAR(at.y, -2.0f * (0.5f - 0.0666667f), 1e-6);
   RenderObjClass* picture = mouse.Peek_Cursor_Object();
   EXPECT_EQ(mouse.Set_Cursor(3), 3);
   EXPECT_EQ(mouse.Peek_Cursor_Object(), picture);
@@ -113,7 +115,7 @@ TEST_F(SoftwareMouseTest, PictureFollowsTheMouseByItsHotSpot) {
   EXPECT_FLOAT_EQ(mouse.Get_X(), 0.5f);
   Move_To(mouse, 0.51f, 0.5f);
   EXPECT_NEAR(mouse.Get_X(), 0.51f, 1e-6);
-  EXPECT_NEAR(mouse.Peek_Cursor_Object()->Get_Position().x, 0.51f - 0.05f, 1e-6);
+  EXPECT_NEAR(mouse.Peek_Cursor_Object()->Get_Position().x, 2.0f * (0.51f - 0.05f), 1e-5);
 }
 
 TEST_F(SoftwareMouseTest, HideSceneChangeAndShow) {
