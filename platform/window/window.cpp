@@ -6,7 +6,9 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@ struct WindowState {
   plat::window::MessageBoxHook BoxHook = nullptr;
   plat::window::SystemBoxStandIn SystemBox = nullptr;
   plat::window::DrawnBoxTurnHook BoxTurn;
+  plat::window::DrawnPointerSource PointerSource = nullptr;
   // While a box is up (BoxDepth > 0), the input given to the window is the box's: it waits in BoxInput
   // for the box to take, and never reaches the program's queue.
   int BoxDepth = 0;
@@ -791,6 +794,31 @@ struct SdlWindowCloser {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
 
+// Draws the program's pointer over a picture of the window (width by height), its corner placed from
+// the mouse (x, y) and its pixels scaled as the window shows the program's picture; blended by its alpha.
+void Paint_Pointer(std::vector<uint32_t>& frame, int width, int height, const plat::window::DrawnPointer& pointer,
+                   int x, int y, double scale) {
+  if (pointer.Width <= 0 || pointer.Height <= 0 || !(scale > 0.0)) return;
+  const int left = x + int(std::lround(pointer.Left * scale)), top = y + int(std::lround(pointer.Top * scale));
+  const int shown_width = std::max(1, int(std::lround(pointer.Width * scale)));
+  const int shown_height = std::max(1, int(std::lround(pointer.Height * scale)));
+  for (int py = std::max(top, 0); py < std::min(top + shown_height, height); ++py)
+    for (int px = std::max(left, 0); px < std::min(left + shown_width, width); ++px) {
+      const int sx = std::min(int((px - left) / scale), pointer.Width - 1);
+      const int sy = std::min(int((py - top) / scale), pointer.Height - 1);
+      const uint32_t src = pointer.Argb[size_t(sy) * size_t(pointer.Width) + size_t(sx)];
+      const uint32_t a = src >> 24;
+      if (a == 0) continue;
+      uint32_t& dst = frame[size_t(py) * size_t(width) + size_t(px)];
+      uint32_t out = 0xFF000000u;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const uint32_t c = ((src >> shift & 0xFF) * a + (dst >> shift & 0xFF) * (255 - a) + 127) / 255;
+        out |= c << shift;
+      }
+      dst = out;
+    }
+}
+
 // The box drawn by the window layer, in the main window when it is shown, else in a window of its own,
 // until it is answered: a click on its button (pressed and released on it), Enter, Space or Escape
 // (pressed and released while it is up), or the window closed. False when it could not be drawn (no
@@ -849,8 +877,22 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
     ~SurfaceMark() { S().BoxSurface = nullptr; }
   } surface_mark;
   s.BoxSurface = &surface;
+  // Over the box in the program's window, the program's own pointer at the mouse; the desktop's cursor
+  // elsewhere, or where the program has none.
+  plat::window::DrawnPointer pointer;
+  const bool own_pointer = own == nullptr && !presented.empty() && s.PointerSource != nullptr && s.PointerSource(pointer) &&
+                           pointer.Width > 0 && pointer.Height > 0 &&
+                           pointer.Argb.size() == size_t(pointer.Width) * size_t(pointer.Height);
   const int cursor_shown = SDL_ShowCursor(SDL_QUERY);
-  SDL_ShowCursor(SDL_ENABLE);
+  SDL_ShowCursor(own_pointer ? SDL_DISABLE : SDL_ENABLE);
+  // The mouse in the window's pixels, as the box's input gives it; where it is when the box comes up.
+  POINT mouse{-1, -1};
+  if (own_pointer && SDL_GetMouseFocus() == window) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    mouse = POINT{x, y};
+  }
+  POINT drawn_mouse = mouse;
 
   // Behind the box, what the window shows: the 3D device's last frame where the window shows it (fitted
   // to a full-screen window with black around, else filling it), else what the window's buffer gives back.
@@ -885,6 +927,7 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
     plat::window::Poll_Events();
     for (const MSG& m : s.BoxInput) {
       const int x = GET_X_LPARAM(m.lParam), y = GET_Y_LPARAM(m.lParam);
+      if (m.message >= WM_MOUSEMOVE && m.message <= WM_MOUSEWHEEL && m.message != WM_MOUSEWHEEL) mouse = POINT{x, y};
       switch (m.message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -922,10 +965,21 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
       need_draw = true;
     }
     if (pressed != drawn_pressed) need_draw = true;
+    if (own_pointer && (mouse.x != drawn_mouse.x || mouse.y != drawn_mouse.y)) need_draw = true;
     if (need_draw) {
       painter.Paint(backdrop, pressed, frame);
+      if (own_pointer && mouse.x >= 0 && frame.size() == size_t(std::max(laid_width, 0)) * size_t(std::max(laid_height, 0))) {
+        // The pointer's pixels as large as the window shows the program's picture.
+        int fitted_width = 0, fitted_height = 0;
+        const RECT place = plat::d3d8::Fitted_Picture_Size(s.Handle, fitted_width, fitted_height)
+                               ? plat::d3d8::Fitted_Picture(laid_width, laid_height, presented_width, presented_height)
+                               : RECT{0, 0, LONG(laid_width), LONG(laid_height)};
+        const double scale = double(place.right - place.left) / double(presented_width);
+        Paint_Pointer(frame, laid_width, laid_height, pointer, int(mouse.x), int(mouse.y), scale);
+      }
       surface.Show(frame, laid_width, laid_height);
       drawn_pressed = pressed;
+      drawn_mouse = mouse;
       need_draw = false;
     }
     if (s.BoxTurn) {
@@ -1282,6 +1336,8 @@ MessageBoxHook Set_Message_Box_Hook(MessageBoxHook hook) {
 SystemBoxStandIn Set_System_Box_Stand_In(SystemBoxStandIn stand_in) { return std::exchange(S().SystemBox, stand_in); }
 
 DrawnBoxTurnHook Set_Drawn_Box_Turn_Hook(DrawnBoxTurnHook hook) { return std::exchange(S().BoxTurn, std::move(hook)); }
+
+DrawnPointerSource Set_Drawn_Pointer_Source(DrawnPointerSource source) { return std::exchange(S().PointerSource, source); }
 
 bool Read_Drawn_Box_Window(std::vector<uint32_t>& argb, int& width, int& height) {
   width = height = 0;

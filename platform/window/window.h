@@ -290,4 +290,18 @@ DrawnBoxTurnHook Set_Drawn_Box_Turn_Hook(DrawnBoxTurnHook hook);
 // While a drawn box is up: the picture its window shows (0xAARRGGBB, top row first); false otherwise.
 bool Read_Drawn_Box_Window(std::vector<uint32_t>& argb, int& width, int& height);
 
+// The pointer that the program draws, which a box drawn in the program's window draws over itself at
+// the mouse while it waits (the program's frames stand still meanwhile). The picture is in pixels of
+// the program's picture (the 3D device's back buffer), 0xAARRGGBB, top row first; Left and Top place
+// its corner from the mouse (the hot spot, negated).
+struct DrawnPointer {
+  std::vector<uint32_t> Argb;
+  int Width = 0, Height = 0;
+  int Left = 0, Top = 0;
+};
+// Gives the program's pointer as it stands; false when none shows. Without a source, or without a
+// pointer, the desktop's own cursor shows over the box. Returns the previous source.
+using DrawnPointerSource = bool (*)(DrawnPointer& pointer);
+DrawnPointerSource Set_Drawn_Pointer_Source(DrawnPointerSource source);
+
 }  // namespace plat::window

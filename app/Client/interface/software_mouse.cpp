@@ -9,8 +9,10 @@
 #include "engine/core/bitmap2d.h"
 #include "engine/core/qf3d.h"
 #include "engine/core/scene.h"
+#include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/math/matrix3x4.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -49,6 +51,54 @@ class CursorPictureClass : public Bitmap2DObjClass {
     if (QF3D::Is_Drawing_Top_Layer()) Bitmap2DObjClass::Render(context);
   }
 };
+
+// The mouse whose picture was last put in a scene: the pointer that shows.
+const SoftwareMouseClass* Shown_Mouse = nullptr;
+
+// The shown pointer for the box that the window layer draws in the window while the program's frames
+// stand still: the current picture's pixels and hot spot, in pixels of the screen.
+bool Shown_Pointer_Picture(plat::window::DrawnPointer& pointer) {
+  const SoftwareMouseClass* mouse = Shown_Mouse;
+  if (mouse == nullptr || mouse->Peek_Cursor_Object() == nullptr || !mouse->Peek_Cursor_Object()->Is_In_Scene()) return false;
+  const MouseCursorClass* entry = Get_Mouse_Cursor(mouse->Get_Cursor());
+  if (entry == nullptr || entry->Texture == nullptr) return false;
+  SurfaceClass* surface = entry->Texture->Get_Surface_Level(0);
+  if (surface == nullptr) return false;
+  const TextureFormat format = surface->Get_Format();
+  unsigned width = 0, height = 0, bytes = 0;
+  uint8_t* pixels = format == TF_A8R8G8B8 || format == TF_A4R4G4B4 || format == TF_A1R5G5B5
+                        ? surface->Create_Copy_Of_Pixels(width, height, bytes, false)
+                        : nullptr;
+  surface->Release_Ref();
+  if (pixels == nullptr || bytes != (format == TF_A8R8G8B8 ? 4u : 2u)) {
+    delete[] pixels;
+    return false;
+  }
+  pointer.Width = int(width);
+  pointer.Height = int(height);
+  pointer.Argb.resize(size_t(width) * height);
+  for (size_t i = 0; i < pointer.Argb.size(); ++i) {
+    if (format == TF_A8R8G8B8) {
+      pointer.Argb[i] = uint32_t(pixels[i * 4]) | uint32_t(pixels[i * 4 + 1]) << 8 | uint32_t(pixels[i * 4 + 2]) << 16 |
+                        uint32_t(pixels[i * 4 + 3]) << 24;
+      continue;
+    }
+    const uint32_t p = uint32_t(pixels[i * 2]) | uint32_t(pixels[i * 2 + 1]) << 8;
+    if (format == TF_A4R4G4B4) {
+      pointer.Argb[i] = ((p >> 12 & 15) * 17) << 24 | ((p >> 8 & 15) * 17) << 16 | ((p >> 4 & 15) * 17) << 8 | (p & 15) * 17;
+    } else {
+      const auto five = [](uint32_t v) { return (v << 3) | (v >> 2); };
+      pointer.Argb[i] = (p & 0x8000 ? 0xFF000000u : 0u) | five(p >> 10 & 31) << 16 | five(p >> 5 & 31) << 8 | five(p & 31);
+    }
+  }
+  delete[] pixels;
+  int screen_width = 0, screen_height = 0, bits = 0;
+  bool windowed = false;
+  QF3D::Get_Device_Resolution(screen_width, screen_height, bits, windowed);
+  pointer.Left = int(std::lround(mouse->Get_Hot_X_Offset() * float(screen_width)));
+  pointer.Top = int(std::lround(mouse->Get_Hot_Y_Offset() * float(screen_height)));
+  return true;
+}
 
 // Puts the cursor's picture in a scene. In an interface scene it belongs to the front list, whichever
 // screen is current at the time.
@@ -114,9 +164,13 @@ int Get_Mouse_Cursor_Table_Users() { return Table().Users; }
 
 // ---- the software mouse ----
 
-SoftwareMouseClass::SoftwareMouseClass(uint32_t owner_value) : OwnerValue(owner_value) { (void)OwnerValue; }
+SoftwareMouseClass::SoftwareMouseClass(uint32_t owner_value) : OwnerValue(owner_value) {
+  (void)OwnerValue;
+  plat::window::Set_Drawn_Pointer_Source(&Shown_Pointer_Picture);
+}
 
 SoftwareMouseClass::~SoftwareMouseClass() {
+  if (Shown_Mouse == this) Shown_Mouse = nullptr;
   Drop_Object();
   if (DragObject != nullptr) {
     DragMouseClass* drag = DragObject;
@@ -155,7 +209,10 @@ int SoftwareMouseClass::Set_Cursor(int index) {
   CursorObject->Set_Transform(transform);
   Place();
   QF3D::Add_To_Top_Layer(CursorObject);
-  if (Scene != nullptr) Add_Cursor_To_Scene(CursorObject, Scene);
+  if (Scene != nullptr) {
+    Add_Cursor_To_Scene(CursorObject, Scene);
+    Shown_Mouse = this;
+  }
   return previous;
 }
 
@@ -168,7 +225,10 @@ SceneClass* SoftwareMouseClass::Set_Scene(SceneClass* scene) {
   SceneClass* old = Scene;
   if (CursorObject != nullptr) CursorObject->Remove();
   Scene = scene;
-  if (CursorObject != nullptr && scene != nullptr) Add_Cursor_To_Scene(CursorObject, scene);
+  if (CursorObject != nullptr && scene != nullptr) {
+    Add_Cursor_To_Scene(CursorObject, scene);
+    Shown_Mouse = this;
+  }
   return old;
 }
 

@@ -403,30 +403,42 @@ TEST_F(CreatorEndToEnd, SaveFailedBoxShowsInTheWindowAndOwnsTheClicks) {
   });
   Driver.Script = std::move(s);
 
-  // The user at the box: looks at it, clicks on the slot and on "Continue" behind it, then on OK.
+  // The user at the box: looks at it, clicks on the slot and on "Continue" behind it, moves the pointer
+  // beside the box and onto it, then clicks on OK.
   std::vector<plat::window::DrawnBoxPlace> boxes;
-  png::Image shot;
+  png::Image shot, pointer_beside, pointer_on_box;
+  POINT beside{}, on_box{};
+  const auto box_picture = [](png::Image& picture) {
+    std::vector<uint32_t> argb;
+    int width = 0, height = 0;
+    EXPECT_TRUE(plat::window::Read_Drawn_Box_Window(argb, width, height));
+    picture.Resize(width, height);
+    for (size_t i = 0; i < argb.size(); ++i) {
+      uint8_t* p = picture.Rgb.data() + i * 3;
+      p[0] = uint8_t(argb[i] >> 16);
+      p[1] = uint8_t(argb[i] >> 8);
+      p[2] = uint8_t(argb[i]);
+    }
+  };
   int turns = 0;
   const auto previous_turn = plat::window::Set_Drawn_Box_Turn_Hook([&](const plat::window::DrawnBoxPlace& place) {
     ++turns;
     if (turns == 1) {
       boxes.push_back(place);
-      std::vector<uint32_t> argb;
-      int width = 0, height = 0;
-      EXPECT_TRUE(plat::window::Read_Drawn_Box_Window(argb, width, height));
-      shot.Resize(width, height);
-      for (size_t i = 0; i < argb.size(); ++i) {
-        uint8_t* p = shot.Rgb.data() + i * 3;
-        p[0] = uint8_t(argb[i] >> 16);
-        p[1] = uint8_t(argb[i] >> 8);
-        p[2] = uint8_t(argb[i]);
-      }
+      box_picture(shot);
       for (const auto& [x, y] : points) {
         plat::window::Post_Mouse_Move(x, y);
         plat::window::Post_Mouse_Button(1, true, x, y);
         plat::window::Post_Mouse_Button(1, false, x, y);
       }
+      beside = POINT{place.Box.left / 2, place.Box.top / 2};
+      plat::window::Post_Mouse_Move(int(beside.x), int(beside.y));
     } else if (turns == 2) {
+      box_picture(pointer_beside);
+      on_box = POINT{place.Box.left + 8, place.Box.top + plat::window::DRAWN_BOX_CAPTION_HEIGHT + 4};
+      plat::window::Post_Mouse_Move(int(on_box.x), int(on_box.y));
+    } else if (turns == 3) {
+      box_picture(pointer_on_box);
       const int x = int(place.Button.left + place.Button.right) / 2, y = int(place.Button.top + place.Button.bottom) / 2;
       plat::window::Post_Mouse_Move(x, y);
       plat::window::Post_Mouse_Button(1, true, x, y);
@@ -445,7 +457,7 @@ TEST_F(CreatorEndToEnd, SaveFailedBoxShowsInTheWindowAndOwnsTheClicks) {
   ASSERT_EQ(Driver.TimedOutAt, "") << Dump();
   ASSERT_EQ(points.size(), 2u);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(turns, 2) << "the box stayed up until its OK, and ended there";
+  EXPECT_EQ(turns, 3) << "the box stayed up until its OK, and ended there";
   EXPECT_EQ(state_after, 2) << "still the selection, no editor";
   EXPECT_FALSE(chosen_after) << "no slot chosen";
 
@@ -493,6 +505,25 @@ TEST_F(CreatorEndToEnd, SaveFailedBoxShowsInTheWindowAndOwnsTheClicks) {
     }
   EXPECT_LT(lightest, 130) << "darkened";
   EXPECT_GT(lightest - darkest, 10) << "the poster behind the box";
+
+  // The program's pointer (the gold arrow of the front end's screens) is drawn over the box and what
+  // lies around it, where the mouse is, and nowhere else.
+  const auto gold_at = [](const png::Image& picture, POINT at) {
+    int gold = 0;
+    for (int y = int(at.y); y < std::min(int(at.y) + 32, picture.Height); ++y)
+      for (int x = int(at.x); x < std::min(int(at.x) + 32, picture.Width); ++x) {
+        const uint8_t* p = picture.At(x, y);
+        gold += p[0] >= 215 && p[1] >= 160 && p[1] <= 230 && p[2] <= 130;
+      }
+    return gold;
+  };
+  if (const char* dir = std::getenv("TESS_PICTURES_DIR")) png::Write(std::string(dir) + "/save_failed_box_pointer.png", pointer_on_box);
+  ASSERT_EQ(pointer_beside.Width, e2e::CLIENT_WIDTH);
+  ASSERT_EQ(pointer_on_box.Width, e2e::CLIENT_WIDTH);
+  EXPECT_GT(gold_at(pointer_beside, beside), 80) << "the pointer beside the box";
+  EXPECT_EQ(gold_at(pointer_beside, on_box), 0);
+  EXPECT_GT(gold_at(pointer_on_box, on_box), 80) << "the pointer on the box";
+  EXPECT_EQ(gold_at(pointer_on_box, beside), 0) << "it moved";
 }
 
 // The window closed on the poster, before "next": nothing is saved and no page is opened.
