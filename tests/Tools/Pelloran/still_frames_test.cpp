@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "e2e_fixture.h"
+#include "app/Client/interface/software_mouse.h"
 #include "engine/core/qf3d.h"
 #include "engine/device/textureloader.h"
 #include "tests/support/png_image.h"
@@ -212,6 +213,7 @@ TEST_F(StillFrames, AnUncoveredStillScreenShowsItsPictureAgainWithoutDrawing) {
   png::Image shot;
   std::vector<uint32_t> before, covered, uncovered, box_first, box_again, after_box;
   uint32_t frames_before = 0, frames_uncovered = 0, frames_after_box = 0;
+  RECT pointer{};  // where the pointer the program draws covers the screen (the screen shot leaves it out)
   int turns = 0;
   std::vector<Step> s;
   Front_Stands_Still(s);
@@ -219,6 +221,10 @@ TEST_F(StillFrames, AnUncoveredStillScreenShowsItsPictureAgainWithoutDrawing) {
     window = windowpicture::Sdl_Window(plat::window::Get_Main_Window());
     shot = Shot("front_before_cover");
     before = windowpicture::Shown(window);
+    const SoftwareMouseClass* mouse = Task->Peek_Software_Mouse();
+    const int left = int((mouse->Get_X() + mouse->Get_Hot_X_Offset()) * e2e::CLIENT_WIDTH);
+    const int top = int((mouse->Get_Y() + mouse->Get_Hot_Y_Offset()) * e2e::CLIENT_HEIGHT);
+    pointer = RECT{left - 1, top - 1, left + 33, top + 33};
     frames_before = QF3D::Get_Frame_Count();
     windowpicture::Cover(window, 0xFF00FF);
     covered = windowpicture::Shown(window);
@@ -258,12 +264,16 @@ TEST_F(StillFrames, AnUncoveredStillScreenShowsItsPictureAgainWithoutDrawing) {
   // The window showed the program's picture: its own screen shot of the front screen.
   ASSERT_EQ(before.size(), size_t(e2e::CLIENT_WIDTH) * e2e::CLIENT_HEIGHT);
   ASSERT_EQ(shot.Width, e2e::CLIENT_WIDTH);
-  int off_shot = 0;
+  int off_shot = 0, under_pointer = 0;
   for (size_t i = 0; i < before.size(); ++i) {
     const uint8_t* p = shot.Rgb.data() + i * 3;
-    off_shot += (before[i] & 0xFFFFFF) != (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    const bool differs = (before[i] & 0xFFFFFF) != (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    const LONG x = LONG(i % e2e::CLIENT_WIDTH), y = LONG(i / e2e::CLIENT_WIDTH);
+    const bool at_pointer = x >= pointer.left && x < pointer.right && y >= pointer.top && y < pointer.bottom;
+    (at_pointer ? under_pointer : off_shot) += differs;
   }
   EXPECT_EQ(off_shot, 0) << "the window shows the front screen";
+  EXPECT_GT(under_pointer, 100) << "and the pointer over it";
   ASSERT_EQ(covered.size(), before.size());
   EXPECT_EQ(covered[0] & 0xFFFFFF, 0xFF00FFu) << "the cover lay in the window";
 
