@@ -44,12 +44,16 @@ class CurrentTaskReset {
   TaskClass*& Current;
 };
 
-// Signed distance from now to the time the task is due (0 or less: due).
-int32_t Due_In(TaskClass* task, uint32_t now) {
+}  // namespace
+
+// Signed distance from now to the time the task is due (0 or less: due). A task that has not run since
+// it was added is due at once: its last-run time (0 when new) says nothing about the program clock of
+// the moment, which past 2^31 ms would put the stamp 0 in the future and the task's first run weeks away.
+int32_t KernelClass::Due_In(const Entry& entry, uint32_t now) {
+  if (!entry.Ran) return 0;
+  TaskClass* const task = entry.Task;
   return static_cast<int32_t>(task->Get_Last_Run_Time() + static_cast<uint32_t>(task->Get_Interval()) - now);
 }
-
-}  // namespace
 
 KernelEngineHooks Set_Kernel_Engine_Hooks(const KernelEngineHooks& hooks) {
   const KernelEngineHooks previous = Hooks;
@@ -112,7 +116,7 @@ bool KernelClass::Add_Task(TaskClass* task) {
     G_ASSERT(false);
     return false;
   }
-  Tasks.push_back(Entry{task, NextNumber++});
+  Tasks.push_back(Entry{task, NextNumber++, false});
   Take_Task(*task);
   if (Focus == nullptr && task->Accept_Focus()) Focus = task;
   return true;
@@ -249,7 +253,7 @@ bool KernelClass::Run_One_Cycle() {
   int32_t wait = INT32_MAX;
   for (const Entry& e : Tasks) {
     Current = e.Task;
-    wait = std::min(wait, Due_In(e.Task, now));
+    wait = std::min(wait, Due_In(e, now));
   }
   Current = nullptr;
   if (wait >= 1) {
@@ -266,7 +270,8 @@ bool KernelClass::Run_One_Cycle() {
     visited = next->Number;
     TaskClass* const t = next->Task;
     Current = t;
-    if (Due_In(t, now) > 0) continue;
+    if (Due_In(*next, now) > 0) continue;
+    next->Ran = true;
     Set_Last_Run_Time(*t, now);
     if (t == Focus) {
       t->Process_Input();

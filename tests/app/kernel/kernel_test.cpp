@@ -82,29 +82,31 @@ TEST_F(KernelTest, EmptyListNeitherSleepsNorKeepsRunning) {
 TEST_F(KernelTest, SleepsUntilTheEarliestTaskIsDue) {
   KernelClass kernel;
   TestTask slow("slow", false, 500);
+  plat::Advance_Manual_Clock(100);
   kernel.Add_Task(&slow);
   kernel.Run_One_Cycle();
-  EXPECT_EQ(Now(), 500u) << "a new task waits until the program time reaches its interval";
-  EXPECT_EQ(slow.Get_Last_Run_Time(), 500u);
+  EXPECT_EQ(Now(), 100u) << "a new task is due at once, before the program time reaches its interval";
+  EXPECT_EQ(Log, std::vector<std::string>{"slow.run"});
+  EXPECT_EQ(slow.Get_Last_Run_Time(), 100u);
   plat::Advance_Manual_Clock(200);
   kernel.Run_One_Cycle();
-  EXPECT_EQ(Now(), 1000u) << "slept 300 ms";
-  EXPECT_EQ(slow.Get_Last_Run_Time(), 1000u);
+  EXPECT_EQ(Now(), 600u) << "slept 300 ms: the interval counts from the first run";
+  EXPECT_EQ(slow.Get_Last_Run_Time(), 600u);
 
   // Two tasks due in 10 and 50 ms: sleep 10, run only the first.
   TestTask a("a", false, 10), b("b", false, 50);
   kernel.Add_Task(&a);
   kernel.Add_Task(&b);
-  kernel.Run_One_Cycle();  // new, and the program time is past their intervals: due at once
-  EXPECT_EQ(Now(), 1000u);
+  kernel.Run_One_Cycle();  // new: due at once
+  EXPECT_EQ(Now(), 600u);
   Log.clear();
   kernel.Run_One_Cycle();
-  EXPECT_EQ(Now(), 1010u);
+  EXPECT_EQ(Now(), 610u);
   EXPECT_EQ(Log, std::vector<std::string>{"a.run"});
 
   // The loop never spins: a second of cycles is 100 sleeps of 10 ms.
   int cycles = 0;
-  while (Now() < 2010) {
+  while (Now() < 1610) {
     kernel.Run_One_Cycle();
     ++cycles;
   }
@@ -112,6 +114,85 @@ TEST_F(KernelTest, SleepsUntilTheEarliestTaskIsDue) {
   kernel.Remove_Task(&slow);
   kernel.Remove_Task(&a);
   kernel.Remove_Task(&b);
+}
+
+// A task is due at once when it is added, however long the program has run: past 2^31 ms (24.8 days) a
+// last-run time of 0 lies in the future, and up to the clock's wrap at 49.7 days. Through the kernel's
+// cycle as the program meets it: a task added beside one that keeps running (the reliable UDP's pump
+// task, interval 100), a successor added by the focus task that hands over in its step (the game task,
+// interval 500 while the kernel does not render), a task alone in the list, and one taken out and added
+// again weeks later.
+TEST_F(KernelTest, ANewTaskIsDueAtOnceHoweverLongTheProgramHasRun) {
+  struct Case {
+    const char* What;
+    uint32_t ProgramMs;
+  };
+  constexpr uint32_t DAY_MS = 86400000u;
+  for (const Case& c : {Case{"past 2^31 by one interval and a millisecond", 0x80000000u + 501u},
+                        Case{"past 2^31 by a day", 0x80000000u + DAY_MS}, Case{"a minute before the wrap", 0u - 60000u},
+                        Case{"a millisecond before the wrap", 0xFFFFFFFFu}}) {
+    SCOPED_TRACE(c.What);
+    Reset_Program_Clock();
+    Get_Program_Time_Ms();
+    plat::Advance_Manual_Clock(c.ProgramMs);
+    ASSERT_EQ(Now(), c.ProgramMs);
+    Log.clear();
+    KernelClass kernel;
+
+    // Beside a task that keeps running.
+    TestTask old("old", false), pump("pump", false, 100);
+    kernel.Add_Task(&old);
+    kernel.Run_One_Cycle();
+    kernel.Add_Task(&pump);
+    Log.clear();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, (std::vector<std::string>{"old.run", "pump.run"}));
+    EXPECT_EQ(Now(), c.ProgramMs) << "no sleep";
+
+    // Handed over to in the focus task's step: the successor runs in the same cycle.
+    TestTask* login = new TestTask("login", true, 0, true);
+    TestTask* game = new TestTask("game", true, 500, true);
+    login->OnRun = [&] {
+      kernel.Add_Task(game);
+      kernel.Set_Focus_Task(game);
+      kernel.Remove_Task(login);
+    };
+    kernel.Add_Task(login);
+    Log.clear();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, (std::vector<std::string>{"old.run", "login.input", "login.run", "login.shutdown", "login.deleted",
+                                             "game.input", "game.run"}));
+    kernel.Remove_Task(&old);
+    kernel.Remove_Task(&pump);
+
+    // The successor's interval counts from its first run.
+    Log.clear();
+    const uint32_t handed_over = Now();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, (std::vector<std::string>{"game.input", "game.run"}));
+    EXPECT_EQ(Now() - handed_over, 500u) << "slept its interval";
+    kernel.Remove_Task(game);
+
+    // Alone in the list: no sleep before its first run.
+    TestTask alone("alone", false, 500);
+    kernel.Add_Task(&alone);
+    Log.clear();
+    const uint32_t added = Now();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, std::vector<std::string>{"alone.run"});
+    EXPECT_EQ(Now(), added) << "the cycle slept " << Now() - added << " ms before a new task's first run";
+
+    // Taken out, and added again 25 days later: due at once again.
+    kernel.Remove_Task(&alone);
+    plat::Advance_Manual_Clock(25 * DAY_MS);
+    kernel.Add_Task(&alone);
+    Log.clear();
+    const uint32_t back = Now();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, std::vector<std::string>{"alone.run"});
+    EXPECT_EQ(Now(), back) << "the cycle slept " << Now() - back << " ms before the task's run";
+    kernel.Remove_Task(&alone);
+  }
 }
 
 TEST_F(KernelTest, LaterTasksAreJudgedByTheTimeAfterEarlierSteps) {
