@@ -671,21 +671,17 @@ void Draw_Wide_Frame(IDirect3DDevice8* device) {
 }
 
 // The program's window made full screen with its device, as the program makes them, up and with the focus.
-SDL_Window* Open_Wide_Full_Screen(WideWindowEnd& end, HWND& hwnd) {
+void Open_Wide_Full_Screen(WideWindowEnd& end, HWND& hwnd, SDL_Window*& window) {
   plat::window::WindowConfig config;
   config.Windowed = false;
   hwnd = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
-  EXPECT_NE(hwnd, nullptr);
-  if (hwnd == nullptr) return nullptr;
-  SDL_Window* window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
+  ASSERT_NE(hwnd, nullptr);
+  window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
   end.D3d = Direct3DCreate8(D3D_SDK_VERSION);
-  EXPECT_NE(end.D3d, nullptr);
-  if (end.D3d == nullptr) return nullptr;
+  ASSERT_NE(end.D3d, nullptr);
   D3DPRESENT_PARAMETERS pp = windowpicture::Full_Screen_Presentation();
-  EXPECT_EQ(end.D3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &end.Device), D3D_OK);
-  if (end.Device == nullptr) return nullptr;
-  EXPECT_TRUE(Window_Comes_Back(window, true)) << "the window never came up";
-  return window;
+  ASSERT_EQ(end.D3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &end.Device), D3D_OK);
+  ASSERT_TRUE(Window_Comes_Back(window, true)) << "the window never came up";
 }
 
 // A 4:3 frame on a wide display, full screen: the window shows it fitted, with black bars at the sides.
@@ -700,9 +696,8 @@ TEST(DrawnBoxOnWideDisplay, TheBackdropLiesWhereTheWindowShowedTheFrame) {
   WideWindowEnd end;
   end.StandIn = plat::window::Set_System_Box_Stand_In(&Refuse_Desktop_Box);
   HWND hwnd = nullptr;
-  SDL_Window* window = Open_Wide_Full_Screen(end, hwnd);
-  ASSERT_NE(window, nullptr);
-  ASSERT_FALSE(::testing::Test::HasFailure());
+  SDL_Window* window = nullptr;
+  Open_Wide_Full_Screen(end, hwnd, window);
   DesktopUser user(desktop.Name);
   const ProgramOnX on_x = On_X(window);
   ASSERT_NE(on_x.Connection, nullptr);
@@ -744,9 +739,8 @@ TEST(FittedFrameOnWideDisplay, TheBarsAreBlackWhateverTheWindowHeldThere) {
   ASSERT_TRUE(desktop.Start(error, "1280x720x24")) << error;
   WideWindowEnd end;
   HWND hwnd = nullptr;
-  SDL_Window* window = Open_Wide_Full_Screen(end, hwnd);
-  ASSERT_NE(window, nullptr);
-  ASSERT_FALSE(::testing::Test::HasFailure());
+  SDL_Window* window = nullptr;
+  Open_Wide_Full_Screen(end, hwnd, window);
   DesktopUser user(desktop.Name);
   // One colour in the window's buffers (covered twice, so that buffers traded at each swap both hold it),
   // until the screen shows it.
