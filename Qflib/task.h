@@ -2,9 +2,9 @@
 // The base of every unit of work that the kernel's main loop drives.
 //
 // A task keeps the two things the kernel records per task: the kernel that holds it (null until a
-// kernel takes it) and the program time of its last run (0 after construction; a kernel runs a task
-// it has just taken at once, whatever the program time). Every operation has a default, so a task
-// that overrides nothing never takes the focus, is due at every kernel cycle and does nothing when run. The kernel lets a task go by
+// kernel takes it) and the program time of its last run (0 after construction, so a new task is
+// due at once). Every operation has a default, so a task that overrides nothing never takes the
+// focus, is due at every kernel cycle and does nothing when run. The kernel lets a task go by
 // removal or when it shuts all tasks down; it deletes the task only when Delete_When_Removed says
 // true, otherwise the task's maker does. Destroying a task does not take it out of its kernel:
 // remove it first.

@@ -44,16 +44,19 @@ class CurrentTaskReset {
   TaskClass*& Current;
 };
 
-}  // namespace
-
-// Signed distance from now to the time the task is due (0 or less: due). A task that has not run since
-// it was added is due at once: its last-run time (0 when new) says nothing about the program clock of
-// the moment, which past 2^31 ms would put the stamp 0 in the future and the task's first run weeks away.
-int32_t KernelClass::Due_In(const Entry& entry, uint32_t now) {
-  if (!entry.Ran) return 0;
-  TaskClass* const task = entry.Task;
-  return static_cast<int32_t>(task->Get_Last_Run_Time() + static_cast<uint32_t>(task->Get_Interval()) - now);
+// Distance from now to the time the task is due (0: due). The time since the task's last run (since the
+// program's start for a new task, whose last-run time is 0) is taken as an unsigned 32-bit difference,
+// right for up to 49.7 days: a signed difference of the two times would put a moment 2^31 ms (24.8 days)
+// or more ago in the future, so that a task added to a program that has run that long, or one not run
+// for that long, would wait weeks for its turn.
+int32_t Due_In(TaskClass* task, uint32_t now) {
+  const int32_t interval = task->Get_Interval();
+  const uint32_t since_run = now - task->Get_Last_Run_Time();
+  if (interval <= 0 || since_run >= static_cast<uint32_t>(interval)) return 0;
+  return interval - static_cast<int32_t>(since_run);
 }
+
+}  // namespace
 
 KernelEngineHooks Set_Kernel_Engine_Hooks(const KernelEngineHooks& hooks) {
   const KernelEngineHooks previous = Hooks;
@@ -116,7 +119,7 @@ bool KernelClass::Add_Task(TaskClass* task) {
     G_ASSERT(false);
     return false;
   }
-  Tasks.push_back(Entry{task, NextNumber++, false});
+  Tasks.push_back(Entry{task, NextNumber++});
   Take_Task(*task);
   if (Focus == nullptr && task->Accept_Focus()) Focus = task;
   return true;
@@ -253,7 +256,7 @@ bool KernelClass::Run_One_Cycle() {
   int32_t wait = INT32_MAX;
   for (const Entry& e : Tasks) {
     Current = e.Task;
-    wait = std::min(wait, Due_In(e, now));
+    wait = std::min(wait, Due_In(e.Task, now));
   }
   Current = nullptr;
   if (wait >= 1) {
@@ -270,8 +273,7 @@ bool KernelClass::Run_One_Cycle() {
     visited = next->Number;
     TaskClass* const t = next->Task;
     Current = t;
-    if (Due_In(*next, now) > 0) continue;
-    next->Ran = true;
+    if (Due_In(t, now) > 0) continue;
     Set_Last_Run_Time(*t, now);
     if (t == Focus) {
       t->Process_Input();

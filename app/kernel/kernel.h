@@ -4,9 +4,7 @@
 // The kernel owns an ordered list of tasks, gives one of them the focus, and alternates two steps
 // on the main thread until it is told to stop: a message pump, which dispatches every waiting
 // window message and offers the oldest queued input event to the kernel's own keys, and a task
-// cycle, which sleeps until the earliest task is due and then runs every due task once. A task is due
-// at once when it is added (also when added in the middle of a cycle, which then runs it), however long
-// the program has run; after that, when its interval has passed since its last run. Only the
+// cycle, which sleeps until the earliest task is due and then runs every due task once. Only the
 // focus task takes input and renders; the others only run. A task that removes itself while it
 // runs is deleted right after its step, so that it can hand over to a successor mid-cycle. A step left
 // by an exception ends the cycle; no task is current after it.
@@ -93,17 +91,13 @@ class KernelClass final : public TaskKernelClass {
  private:
   // Each task carries the number of its addition, so that the cycle finds the next task to visit
   // (the first one added after the last visited) whatever left the list meanwhile.
-  // It also marks whether the task has run since it was added: until then it is due at whatever program
-  // time, and its interval counts from its first run.
   struct Entry {
     TaskClass* Task;
     uint64_t Number;
-    bool Ran = false;
   };
   using TaskList = std::list<Entry>;
   TaskList::iterator Find(const TaskClass* task);
   TaskList::const_iterator Find(const TaskClass* task) const;
-  static int32_t Due_In(const Entry& entry, uint32_t now);
   void Delete_Task(TaskClass* task);
 
   TaskClass* Focus = nullptr;

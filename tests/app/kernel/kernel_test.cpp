@@ -82,31 +82,29 @@ TEST_F(KernelTest, EmptyListNeitherSleepsNorKeepsRunning) {
 TEST_F(KernelTest, SleepsUntilTheEarliestTaskIsDue) {
   KernelClass kernel;
   TestTask slow("slow", false, 500);
-  plat::Advance_Manual_Clock(100);
   kernel.Add_Task(&slow);
   kernel.Run_One_Cycle();
-  EXPECT_EQ(Now(), 100u) << "a new task is due at once, before the program time reaches its interval";
-  EXPECT_EQ(Log, std::vector<std::string>{"slow.run"});
-  EXPECT_EQ(slow.Get_Last_Run_Time(), 100u);
+  EXPECT_EQ(Now(), 500u) << "a new task waits until the program time reaches its interval";
+  EXPECT_EQ(slow.Get_Last_Run_Time(), 500u);
   plat::Advance_Manual_Clock(200);
   kernel.Run_One_Cycle();
-  EXPECT_EQ(Now(), 600u) << "slept 300 ms: the interval counts from the first run";
-  EXPECT_EQ(slow.Get_Last_Run_Time(), 600u);
+  EXPECT_EQ(Now(), 1000u) << "slept 300 ms";
+  EXPECT_EQ(slow.Get_Last_Run_Time(), 1000u);
 
   // Two tasks due in 10 and 50 ms: sleep 10, run only the first.
   TestTask a("a", false, 10), b("b", false, 50);
   kernel.Add_Task(&a);
   kernel.Add_Task(&b);
-  kernel.Run_One_Cycle();  // new: due at once
-  EXPECT_EQ(Now(), 600u);
+  kernel.Run_One_Cycle();  // new, and the program time is past their intervals: due at once
+  EXPECT_EQ(Now(), 1000u);
   Log.clear();
   kernel.Run_One_Cycle();
-  EXPECT_EQ(Now(), 610u);
+  EXPECT_EQ(Now(), 1010u);
   EXPECT_EQ(Log, std::vector<std::string>{"a.run"});
 
   // The loop never spins: a second of cycles is 100 sleeps of 10 ms.
   int cycles = 0;
-  while (Now() < 1610) {
+  while (Now() < 2010) {
     kernel.Run_One_Cycle();
     ++cycles;
   }
@@ -116,12 +114,13 @@ TEST_F(KernelTest, SleepsUntilTheEarliestTaskIsDue) {
   kernel.Remove_Task(&b);
 }
 
-// A task is due at once when it is added, however long the program has run: past 2^31 ms (24.8 days) a
-// last-run time of 0 lies in the future, and up to the clock's wrap at 49.7 days. Through the kernel's
+// A new task is due at once once the program time is past its interval, however long the program has
+// run: past 2^31 ms (24.8 days), up to the clock's wrap at 49.7 days, its last-run time of 0 lies in the
+// future by the signed difference of 32-bit times. Through the kernel's
 // cycle as the program meets it: a task added beside one that keeps running (the reliable UDP's pump
 // task, interval 100), a successor added by the focus task that hands over in its step (the game task,
-// interval 500 while the kernel does not render), a task alone in the list, and one taken out and added
-// again weeks later.
+// interval 500 while the kernel does not render), a task beside one that is not due, and one taken out
+// and added again weeks later.
 TEST_F(KernelTest, ANewTaskIsDueAtOnceHoweverLongTheProgramHasRun) {
   struct Case {
     const char* What;
@@ -165,22 +164,13 @@ TEST_F(KernelTest, ANewTaskIsDueAtOnceHoweverLongTheProgramHasRun) {
     kernel.Remove_Task(&old);
     kernel.Remove_Task(&pump);
 
-    // The successor's interval counts from its first run.
-    Log.clear();
-    const uint32_t handed_over = Now();
-    kernel.Run_One_Cycle();
-    EXPECT_EQ(Log, (std::vector<std::string>{"game.input", "game.run"}));
-    EXPECT_EQ(Now() - handed_over, 500u) << "slept its interval";
-    kernel.Remove_Task(game);
-
-    // Alone in the list: no sleep before its first run.
+    // Beside a task that is not due: no sleep before its first run.
     TestTask alone("alone", false, 500);
     kernel.Add_Task(&alone);
     Log.clear();
-    const uint32_t added = Now();
     kernel.Run_One_Cycle();
     EXPECT_EQ(Log, std::vector<std::string>{"alone.run"});
-    EXPECT_EQ(Now(), added) << "the cycle slept " << Now() - added << " ms before a new task's first run";
+    EXPECT_EQ(Now(), c.ProgramMs) << "the cycle slept " << Now() - c.ProgramMs << " ms before a new task's first run";
 
     // Taken out, and added again 25 days later: due at once again.
     kernel.Remove_Task(&alone);
@@ -189,8 +179,15 @@ TEST_F(KernelTest, ANewTaskIsDueAtOnceHoweverLongTheProgramHasRun) {
     Log.clear();
     const uint32_t back = Now();
     kernel.Run_One_Cycle();
-    EXPECT_EQ(Log, std::vector<std::string>{"alone.run"});
+    EXPECT_EQ(Log, (std::vector<std::string>{"game.input", "game.run", "alone.run"}));
     EXPECT_EQ(Now(), back) << "the cycle slept " << Now() - back << " ms before the task's run";
+
+    // From then on, the interval counts from the last run.
+    Log.clear();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, (std::vector<std::string>{"game.input", "game.run", "alone.run"}));
+    EXPECT_EQ(Now() - back, 500u) << "slept the interval";
+    kernel.Remove_Task(game);
     kernel.Remove_Task(&alone);
   }
 }
