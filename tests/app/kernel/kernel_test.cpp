@@ -114,13 +114,12 @@ TEST_F(KernelTest, SleepsUntilTheEarliestTaskIsDue) {
   kernel.Remove_Task(&b);
 }
 
-// A new task is due at once once the program time is past its interval, however long the program has
-// run: past 2^31 ms (24.8 days), up to the clock's wrap at 49.7 days, its last-run time of 0 lies in the
-// future by the signed difference of 32-bit times. Through the kernel's
-// cycle as the program meets it: a task added beside one that keeps running (the reliable UDP's pump
-// task, interval 100), a successor added by the focus task that hands over in its step (the game task,
-// interval 500 while the kernel does not render), a task beside one that is not due, and one taken out
-// and added again weeks later.
+// A new task is due at once, once the program time is past its interval, however long the program has
+// run: past 2^31 ms (24.8 days), up to the clock's wrap at 49.7 days, a signed difference of 32-bit times
+// would put its last-run time of 0 in the future. Through the kernel's cycle as the program meets it: a
+// task added beside one that keeps running (the reliable UDP's pump task, interval 100), a successor added
+// by the focus task that hands over in its step (the game task, interval 500 while the kernel does not
+// render), a task beside one that is not due; and 25 days on, a task kept in the list and one added again.
 TEST_F(KernelTest, ANewTaskIsDueAtOnceHoweverLongTheProgramHasRun) {
   struct Case {
     const char* What;
@@ -172,7 +171,7 @@ TEST_F(KernelTest, ANewTaskIsDueAtOnceHoweverLongTheProgramHasRun) {
     EXPECT_EQ(Log, std::vector<std::string>{"alone.run"});
     EXPECT_EQ(Now(), c.ProgramMs) << "the cycle slept " << Now() - c.ProgramMs << " ms before a new task's first run";
 
-    // Taken out, and added again 25 days later: due at once again.
+    // Taken out, and added again 25 days later (the kernel held up that long): both tasks are due.
     kernel.Remove_Task(&alone);
     plat::Advance_Manual_Clock(25 * DAY_MS);
     kernel.Add_Task(&alone);
