@@ -44,9 +44,16 @@ class CurrentTaskReset {
   TaskClass*& Current;
 };
 
-// Signed distance from now to the time the task is due (0 or less: due).
+// Distance from now to the time the task is due (0: due). The time since the task's last run (since the
+// program's start for a new task, whose last-run time is 0) is taken as an unsigned 32-bit difference,
+// right for up to 49.7 days: a signed difference of the two times would put a moment 2^31 ms (24.8 days)
+// or more ago in the future, so that a task added to a program that has run that long, or one not run
+// for that long, would wait weeks for its turn.
 int32_t Due_In(TaskClass* task, uint32_t now) {
-  return static_cast<int32_t>(task->Get_Last_Run_Time() + static_cast<uint32_t>(task->Get_Interval()) - now);
+  const int32_t interval = task->Get_Interval();
+  const uint32_t since_run = now - task->Get_Last_Run_Time();
+  if (interval <= 0 || since_run >= static_cast<uint32_t>(interval)) return 0;
+  return interval - static_cast<int32_t>(since_run);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/Packets/pkpositional.h"
 #include "app/dbgmgr/program_clock.h"
 #include "app/shared/auxdata/object_trees.h"
+#include "engine/core/qf3d.h"
 #include "tests/support/session_run.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr int32_t MOVING_SHIP = 500;
 constexpr float MOVING_SPEED = 0.01f;       // units per millisecond along x
 constexpr uint32_t SHIELD_RISE_MS = 10000;  // the shield's ramp ends this long after the server's stamp
 constexpr uint32_t BUFF_MS = 8000;          // the buff ends this long after the server's stamp
+constexpr uint32_t MOST_FRAME_MS = 2000;    // the longest step of the engine's clock from frame to frame
 
 struct ClockStart {
   const char* Name;
@@ -57,7 +59,19 @@ class SessionClockRun : public sessiontest::SessionRun, public ::testing::WithPa
 
 TEST_P(SessionClockRun, ObjectsRampsAndTimersFollowTheServersStampsHoweverLongTheMachineHasBeenUp) {
   ASSERT_TRUE(Start_Session(false));
+  // The engine's clock, which the login task's frames set before the session's do, moves on a frame at a
+  // time from the program's start: the front end's frames run on the program clock, as the session's.
+  // (On the kernel clock its first step would be the machine's time up.)
+  uint32_t longest_frame = 0, longest_at = 0, engine_then = 0;
+  Driver.Every_Frame = [&] {
+    if (QF3D::Get_Frame_Time() <= longest_frame) return;
+    longest_frame = QF3D::Get_Frame_Time();
+    longest_at = Get_Program_Time_Ms();
+    engine_then = QF3D::Get_Sync_Time();
+  };
   ASSERT_TRUE(Enter_Game());
+  Driver.Every_Frame = nullptr;
+  EXPECT_LE(longest_frame, MOST_FRAME_MS) << "the engine's clock at " << engine_then << " ms, the program's at " << longest_at;
 
   // The opening: the player's ship, whose shield rises from 0 to full over ten seconds and which carries
   // a buff for eight; another ship. Times in the server's tree are on the server's clock.

@@ -114,6 +114,83 @@ TEST_F(KernelTest, SleepsUntilTheEarliestTaskIsDue) {
   kernel.Remove_Task(&b);
 }
 
+// A new task is due at once, once the program time is past its interval, however long the program has
+// run: past 2^31 ms (24.8 days), up to the clock's wrap at 49.7 days, a signed difference of 32-bit times
+// would put its last-run time of 0 in the future. Through the kernel's cycle as the program meets it: a
+// task added beside one that keeps running (the reliable UDP's pump task, interval 100), a successor added
+// by the focus task that hands over in its step (the game task, interval 500 while the kernel does not
+// render), a task beside one that is not due; and 25 days on, a task kept in the list and one added again.
+TEST_F(KernelTest, ANewTaskIsDueAtOnceHoweverLongTheProgramHasRun) {
+  struct Case {
+    const char* What;
+    uint32_t ProgramMs;
+  };
+  constexpr uint32_t DAY_MS = 86400000u;
+  for (const Case& c : {Case{"past 2^31 by one interval and a millisecond", 0x80000000u + 501u},
+                        Case{"past 2^31 by a day", 0x80000000u + DAY_MS}, Case{"a minute before the wrap", 0u - 60000u},
+                        Case{"a millisecond before the wrap", 0xFFFFFFFFu}}) {
+    SCOPED_TRACE(c.What);
+    Reset_Program_Clock();
+    Get_Program_Time_Ms();
+    plat::Advance_Manual_Clock(c.ProgramMs);
+    ASSERT_EQ(Now(), c.ProgramMs);
+    Log.clear();
+    KernelClass kernel;
+
+    // Beside a task that keeps running.
+    TestTask old("old", false), pump("pump", false, 100);
+    kernel.Add_Task(&old);
+    kernel.Run_One_Cycle();
+    kernel.Add_Task(&pump);
+    Log.clear();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, (std::vector<std::string>{"old.run", "pump.run"}));
+    EXPECT_EQ(Now(), c.ProgramMs) << "no sleep";
+
+    // Handed over to in the focus task's step: the successor runs in the same cycle.
+    TestTask* login = new TestTask("login", true, 0, true);
+    TestTask* game = new TestTask("game", true, 500, true);
+    login->OnRun = [&] {
+      kernel.Add_Task(game);
+      kernel.Set_Focus_Task(game);
+      kernel.Remove_Task(login);
+    };
+    kernel.Add_Task(login);
+    Log.clear();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, (std::vector<std::string>{"old.run", "login.input", "login.run", "login.shutdown", "login.deleted",
+                                             "game.input", "game.run"}));
+    kernel.Remove_Task(&old);
+    kernel.Remove_Task(&pump);
+
+    // Beside a task that is not due: no sleep before its first run.
+    TestTask alone("alone", false, 500);
+    kernel.Add_Task(&alone);
+    Log.clear();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, std::vector<std::string>{"alone.run"});
+    EXPECT_EQ(Now(), c.ProgramMs) << "the cycle slept " << Now() - c.ProgramMs << " ms before a new task's first run";
+
+    // Taken out, and added again 25 days later (the kernel held up that long): both tasks are due.
+    kernel.Remove_Task(&alone);
+    plat::Advance_Manual_Clock(25 * DAY_MS);
+    kernel.Add_Task(&alone);
+    Log.clear();
+    const uint32_t back = Now();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, (std::vector<std::string>{"game.input", "game.run", "alone.run"}));
+    EXPECT_EQ(Now(), back) << "the cycle slept " << Now() - back << " ms before the task's run";
+
+    // From then on, the interval counts from the last run.
+    Log.clear();
+    kernel.Run_One_Cycle();
+    EXPECT_EQ(Log, (std::vector<std::string>{"game.input", "game.run", "alone.run"}));
+    EXPECT_EQ(Now() - back, 500u) << "slept the interval";
+    kernel.Remove_Task(game);
+    kernel.Remove_Task(&alone);
+  }
+}
+
 TEST_F(KernelTest, LaterTasksAreJudgedByTheTimeAfterEarlierSteps) {
   KernelClass kernel;
   TestTask slow("slow", false, 0), next("next", false, 30);

@@ -110,11 +110,11 @@ class ScopedEnv {
   std::optional<std::string> Old;
 };
 
-// An X server of the test's own with openbox on it; DISPLAY and SDL's video driver point at it while it
-// lives.
+// An X server of the test's own with openbox on it (or none, as asked); DISPLAY and SDL's video driver
+// point at it while it lives.
 class OwnDesktop {
  public:
-  bool Start(std::string& error, const char* screen = "1024x768x24") {
+  bool Start(std::string& error, const char* screen = "1024x768x24", bool window_manager = true) {
     int fds[2];
     if (pipe(fds) != 0) return error = "no pipe", false;
     // Xvfb names the display it took on the pipe once it takes connections.
@@ -129,6 +129,7 @@ class OwnDesktop {
     Name = ":" + number;
     DisplayEnv.emplace("DISPLAY", Name.c_str());
     DriverEnv.emplace("SDL_VIDEODRIVER", "x11");
+    if (!window_manager) return true;
     Wm = Spawn({"openbox", "--sm-disable"});
     if (Wm <= 0) return error = "openbox did not start (scripts/setup.sh installs it)", false;
     Display* d = XOpenDisplay(Name.c_str());
@@ -590,6 +591,99 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
   }
 }
 
+// The program's full-screen window and device on a display of the test's own, let go however the test
+// ends: before the display's X server goes, whose connection's loss would end the program, and with the
+// box's stand-in and hook as they were, so that the tests after it in the program (the window pictures)
+// find it as the first test did.
+struct WideWindowEnd {
+  IDirect3D8* D3d = nullptr;
+  IDirect3DDevice8* Device = nullptr;
+  std::optional<plat::window::SystemBoxStandIn> StandIn;
+  WideWindowEnd() = default;
+  WideWindowEnd(const WideWindowEnd&) = delete;
+  WideWindowEnd& operator=(const WideWindowEnd&) = delete;
+  ~WideWindowEnd() {
+    plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+    if (StandIn) plat::window::Set_System_Box_Stand_In(*StandIn);
+    if (Device != nullptr) Device->Release();
+    if (D3d != nullptr) D3d->Release();
+    plat::window::Close_Main_Window();
+  }
+};
+
+// 800x600 fitted to 1280x720 is 960x720, 160 pixels in.
+constexpr ScreenRect WIDE_SCREEN{0, 0, 1280, 720};
+constexpr int WIDE_LEFT = 160, WIDE_RIGHT = 1120;
+
+// Four parts of distinct colours, split off the middle so that a picture stretched, shifted or cut differs
+// inside too; fitted to the wide screen, the split lies at (400, 180).
+const D3DRECT WIDE_PARTS[4] = {{0, 0, 200, 150}, {200, 0, 800, 150}, {0, 150, 200, 600}, {200, 150, 800, 600}};
+const uint32_t WIDE_COLOURS[4] = {0xC08020, 0x204060, 0x30A050, 0xF0F0F0};
+constexpr int WIDE_SPLIT_X = 400, WIDE_SPLIT_Y = 180;
+constexpr int WIDE_SEAM = 2;  // how far the scaling blends the parts where they meet
+
+// The wide screen's pixel (x, y) showing the fitted frame at `share` of its brightness (256: all of it).
+uint32_t Wide_Expected(int x, int y, int share) {
+  if (x < WIDE_LEFT || x >= WIDE_RIGHT) return 0;
+  const uint32_t c = WIDE_COLOURS[(y >= WIDE_SPLIT_Y ? 2 : 0) + (x >= WIDE_SPLIT_X ? 1 : 0)];
+  uint32_t out = 0;
+  for (int shift : {16, 8, 0}) out |= (((c >> shift) & 0xFF) * uint32_t(share) / 256) << shift;
+  return out;
+}
+
+// Pixels of the screen (outside `skip`, and farther than `seam` from where the parts meet, which the
+// scaling blends) that are not the fitted frame at `share` of its brightness; empty when there are none.
+std::string Wide_Screen_Faults(DesktopUser& user, int share, const RECT& skip = {}, int seam = 0) {
+  const std::vector<uint32_t> px = user.Pixels(WIDE_SCREEN);
+  if (px.size() != size_t(WIDE_SCREEN.W) * size_t(WIDE_SCREEN.H)) return "the screen could not be read";
+  long wrong = 0;
+  std::string first;
+  for (int y = 0; y < WIDE_SCREEN.H; ++y)
+    for (int x = 0; x < WIDE_SCREEN.W; ++x) {
+      if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
+      if (x >= WIDE_LEFT && x < WIDE_RIGHT && (std::abs(x - WIDE_SPLIT_X) <= seam || std::abs(y - WIDE_SPLIT_Y) <= seam))
+        continue;
+      const uint32_t want = Wide_Expected(x, y, share);
+      const uint32_t got = px[size_t(y) * size_t(WIDE_SCREEN.W) + size_t(x)];
+      if (got == want) continue;
+      if (wrong++ == 0) {
+        char line[96];
+        std::snprintf(line, sizeof line, " (first at %d,%d: %06X, not %06X)", x, y, got, want);
+        first = line;
+      }
+    }
+  return wrong == 0 ? std::string() : std::to_string(wrong) + " pixels differ" + first;
+}
+
+// The bars and the parts' middles show the fitted frame (the device may blend where the parts meet).
+bool Wide_Frame_Shown(DesktopUser& user) {
+  const std::vector<uint32_t> px = user.Pixels(WIDE_SCREEN);
+  if (px.size() != size_t(WIDE_SCREEN.W) * size_t(WIDE_SCREEN.H)) return false;
+  for (const auto& [x, y] : {std::pair{80, 360}, std::pair{1200, 360}, std::pair{280, 90}, std::pair{760, 90},
+                             std::pair{280, 450}, std::pair{760, 450}})
+    if (px[size_t(y) * size_t(WIDE_SCREEN.W) + size_t(x)] != Wide_Expected(x, y, 256)) return false;
+  return true;
+}
+
+void Draw_Wide_Frame(IDirect3DDevice8* device) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  for (int n = 0; n < 4; ++n) device->Clear(1, &WIDE_PARTS[n], D3DCLEAR_TARGET, D3DCOLOR(WIDE_COLOURS[n]), 1.0f, 0);
+}
+
+// The program's window made full screen with its device, as the program makes them, up and with the focus.
+void Open_Wide_Full_Screen(WideWindowEnd& end, HWND& hwnd, SDL_Window*& window) {
+  plat::window::WindowConfig config;
+  config.Windowed = false;
+  hwnd = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
+  ASSERT_NE(hwnd, nullptr);
+  window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
+  end.D3d = Direct3DCreate8(D3D_SDK_VERSION);
+  ASSERT_NE(end.D3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = windowpicture::Full_Screen_Presentation();
+  ASSERT_EQ(end.D3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &end.Device), D3D_OK);
+  ASSERT_TRUE(Window_Comes_Back(window, true)) << "the window never came up";
+}
+
 // A 4:3 frame on a wide display, full screen: the window shows it fitted, with black bars at the sides.
 // The box drawn in the window (the desktop's refused) keeps that picture behind it, only darker: the
 // frame's parts where they were, the bars black.
@@ -599,69 +693,21 @@ TEST(DrawnBoxOnWideDisplay, TheBackdropLiesWhereTheWindowShowedTheFrame) {
   OwnDesktop desktop;
   std::string error;
   ASSERT_TRUE(desktop.Start(error, "1280x720x24")) << error;
-  const plat::window::SystemBoxStandIn stand_in = plat::window::Set_System_Box_Stand_In(&Refuse_Desktop_Box);
-  plat::window::WindowConfig config;
-  config.Windowed = false;
-  const HWND hwnd = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
-  ASSERT_NE(hwnd, nullptr);
-  SDL_Window* window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
-  IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-  ASSERT_NE(d3d, nullptr);
-  D3DPRESENT_PARAMETERS pp = windowpicture::Full_Screen_Presentation();
-  IDirect3DDevice8* device = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
-  ASSERT_TRUE(Window_Comes_Back(window, true)) << "the window never came up";
+  WideWindowEnd end;
+  end.StandIn = plat::window::Set_System_Box_Stand_In(&Refuse_Desktop_Box);
+  HWND hwnd = nullptr;
+  SDL_Window* window = nullptr;
+  Open_Wide_Full_Screen(end, hwnd, window);
   DesktopUser user(desktop.Name);
   const ProgramOnX on_x = On_X(window);
   ASSERT_NE(on_x.Connection, nullptr);
-  const ScreenRect screen{0, 0, 1280, 720};
-  ASSERT_EQ(user.Place(on_x.Id).W, screen.W);
-  ASSERT_EQ(user.Place(on_x.Id).H, screen.H);
-
-  // Four parts of distinct colours, split off the middle so that a picture stretched, shifted or cut
-  // differs inside too; 800x600 fitted to 1280x720 is 960x720, 160 pixels in, the split at (400, 180).
-  const D3DRECT parts[4] = {{0, 0, 200, 150}, {200, 0, 800, 150}, {0, 150, 200, 600}, {200, 150, 800, 600}};
-  const uint32_t colours[4] = {0xC08020, 0x204060, 0x30A050, 0xF0F0F0};
-  constexpr int LEFT = 160, RIGHT = 1120, SPLIT_X = 400, SPLIT_Y = 180;
-  const auto expected = [&](int x, int y, int share) -> uint32_t {
-    if (x < LEFT || x >= RIGHT) return 0;
-    const uint32_t c = colours[(y >= SPLIT_Y ? 2 : 0) + (x >= SPLIT_X ? 1 : 0)];
-    uint32_t out = 0;
-    for (int shift : {16, 8, 0}) out |= (((c >> shift) & 0xFF) * uint32_t(share) / 256) << shift;
-    return out;
-  };
-  // Pixels of the screen (outside `skip`) that are not the fitted frame at `share` of its brightness.
-  const auto shows = [&](int share, const RECT& skip) {
-    const std::vector<uint32_t> px = user.Pixels(screen);
-    if (px.size() != size_t(screen.W) * size_t(screen.H)) return std::string("the screen could not be read");
-    long wrong = 0;
-    std::string first;
-    for (int y = 0; y < screen.H; ++y)
-      for (int x = 0; x < screen.W; ++x) {
-        if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
-        const uint32_t want = expected(x, y, share);
-        const uint32_t got = px[size_t(y) * size_t(screen.W) + size_t(x)];
-        if (got == want) continue;
-        if (wrong++ == 0) {
-          char line[96];
-          std::snprintf(line, sizeof line, " (first at %d,%d: %06X, not %06X)", x, y, got, want);
-          first = line;
-        }
-      }
-    return wrong == 0 ? std::string() : std::to_string(wrong) + " pixels differ" + first;
-  };
+  ASSERT_EQ(user.Place(on_x.Id).W, WIDE_SCREEN.W);
+  ASSERT_EQ(user.Place(on_x.Id).H, WIDE_SCREEN.H);
   const bool frame_shown = Wait_For([&] {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-    for (int n = 0; n < 4; ++n) device->Clear(1, &parts[n], D3DCLEAR_TARGET, D3DCOLOR(colours[n]), 1.0f, 0);
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    Draw_Wide_Frame(end.Device);
+    end.Device->Present(nullptr, nullptr, nullptr, nullptr);
     plat::window::Poll_Events();
-    // The bars and the parts' middles: the device may blend where the parts meet.
-    const std::vector<uint32_t> px = user.Pixels(screen);
-    if (px.size() != size_t(screen.W) * size_t(screen.H)) return false;
-    for (const auto& [x, y] : {std::pair{80, 360}, std::pair{1200, 360}, std::pair{280, 90}, std::pair{760, 90},
-                               std::pair{280, 450}, std::pair{760, 450}})
-      if (px[size_t(y) * size_t(screen.W) + size_t(x)] != expected(x, y, 256)) return false;
-    return true;
+    return Wide_Frame_Shown(user);
   });
   ASSERT_TRUE(frame_shown) << "the fitted frame never showed";
 
@@ -671,22 +717,109 @@ TEST(DrawnBoxOnWideDisplay, TheBackdropLiesWhereTheWindowShowedTheFrame) {
   plat::window::Set_Drawn_Box_Turn_Hook([&](const plat::window::DrawnBoxPlace& place) {
     if (!drawn) {
       drawn = true;
-      EXPECT_EQ(place.WindowWidth, screen.W);
-      EXPECT_EQ(place.WindowHeight, screen.H);
-      Wait_For([&] { return (fault = shows(plat::window::DRAWN_BOX_BACKDROP_SHARE, place.Box)).empty(); });
+      EXPECT_EQ(place.WindowWidth, WIDE_SCREEN.W);
+      EXPECT_EQ(place.WindowHeight, WIDE_SCREEN.H);
+      Wait_For([&] { return (fault = Wide_Screen_Faults(user, plat::window::DRAWN_BOX_BACKDROP_SHARE, place.Box)).empty(); });
     }
     plat::window::Post_Key(VK_RETURN, true);
     plat::window::Post_Key(VK_RETURN, false);
   });
   MessageBoxA(hwnd, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR);
   plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
-  plat::window::Set_System_Box_Stand_In(stand_in);
   EXPECT_TRUE(drawn) << "the box was not drawn in the window";
   EXPECT_EQ(fault, "") << "behind the box";
+}
 
-  device->Release();
-  d3d->Release();
-  plat::window::Close_Main_Window();
+// The bars beside the fitted frame are black whatever the window held there before (a window put over it
+// and gone where nothing keeps the window's picture, the frames before): filled at each present, and each
+// time the window shows the kept frame again.
+TEST(FittedFrameOnWideDisplay, TheBarsAreBlackWhateverTheWindowHeldThere) {
+  OwnDesktop desktop;
+  std::string error;
+  ASSERT_TRUE(desktop.Start(error, "1280x720x24")) << error;
+  WideWindowEnd end;
+  HWND hwnd = nullptr;
+  SDL_Window* window = nullptr;
+  Open_Wide_Full_Screen(end, hwnd, window);
+  DesktopUser user(desktop.Name);
+  // One colour in the window's buffers (covered twice, so that buffers traded at each swap both hold it),
+  // until the screen shows it.
+  auto fill_window = [&] {
+    return Wait_For([&] {
+      for (int n = 0; n < 2; ++n) windowpicture::Cover(window, COVER_RGB);
+      const std::vector<uint32_t> px = user.Pixels(WIDE_SCREEN);
+      return px.size() == size_t(WIDE_SCREEN.W) * size_t(WIDE_SCREEN.H) &&
+             std::all_of(px.begin(), px.end(), [](uint32_t p) { return p == COVER_RGB; });
+    });
+  };
+
+  ASSERT_TRUE(fill_window()) << "the window never showed what was put in it";
+  Draw_Wide_Frame(end.Device);
+  ASSERT_EQ(end.Device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  plat::window::Poll_Events();
+  std::string fault;
+  EXPECT_TRUE(Wait_For([&] { return (fault = Wide_Screen_Faults(user, 256, {}, WIDE_SEAM)).empty(); })) << "presented: " << fault;
+
+  ASSERT_TRUE(fill_window()) << "the window never showed what was put in it";
+  ASSERT_TRUE(windowpicture::Push_Window_Event(window, SDL_WINDOWEVENT_EXPOSED));
+  plat::window::Poll_Events();
+  EXPECT_TRUE(Wait_For([&] { return (fault = Wide_Screen_Faults(user, 256, {}, WIDE_SEAM)).empty(); }))
+      << "uncovered, the kept frame shown again: " << fault;
+}
+
+// A windowed device on a window placed on the desktop, reset to full screen: the window goes over the
+// whole display, at its corner and of its size, and shows the frame fitted to it; the program's client
+// area stays the frame's. Also where no window manager places the window for it.
+TEST(FittedFrameOnWideDisplay, AWindowedDeviceResetToFullScreenCoversTheDisplay) {
+  for (const bool window_manager : {false, true}) {
+    SCOPED_TRACE(window_manager ? "with a window manager" : "without a window manager");
+    OwnDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(error, "1280x720x24", window_manager)) << error;
+    WideWindowEnd end;
+    plat::window::WindowConfig config;
+    config.Windowed = true;
+    const HWND hwnd = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
+    ASSERT_NE(hwnd, nullptr);
+    SDL_Window* window = static_cast<SDL_Window*>(static_cast<void*>(hwnd));
+    SDL_SetWindowPosition(window, 60, 40);
+    end.D3d = Direct3DCreate8(D3D_SDK_VERSION);
+    ASSERT_NE(end.D3d, nullptr);
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    ASSERT_EQ(end.D3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &end.Device), D3D_OK);
+    DesktopUser user(desktop.Name);
+    const ProgramOnX on_x = On_X(window);
+    ASSERT_NE(on_x.Connection, nullptr);
+    ASSERT_TRUE(Wait_For([&] {
+      plat::window::Poll_Events();
+      const ScreenRect place = user.Place(on_x.Id);
+      return place.W == 800 && place.H == 600 && place.X != 0;
+    })) << "the window never stood on the desktop";
+
+    D3DPRESENT_PARAMETERS full = windowpicture::Full_Screen_Presentation();
+    ASSERT_EQ(end.Device->Reset(&full), D3D_OK);
+    std::string fault;
+    const bool covers = Wait_For([&] {
+      Draw_Wide_Frame(end.Device);
+      end.Device->Present(nullptr, nullptr, nullptr, nullptr);
+      plat::window::Poll_Events();
+      const ScreenRect place = user.Place(on_x.Id);
+      fault = "the window at (" + std::to_string(place.X) + ", " + std::to_string(place.Y) + "), " +
+              std::to_string(place.W) + "x" + std::to_string(place.H);
+      if (place.X != 0 || place.Y != 0 || place.W != WIDE_SCREEN.W || place.H != WIDE_SCREEN.H) return false;
+      fault = Wide_Screen_Faults(user, 256, {}, WIDE_SEAM);
+      return fault.empty();
+    });
+    EXPECT_TRUE(covers) << fault;
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(hwnd, &client));
+    EXPECT_EQ(client.right, 800) << "the program's client area is the frame";
+    EXPECT_EQ(client.bottom, 600);
+  }
 }
 
 }  // namespace
