@@ -76,10 +76,9 @@ inline std::vector<Expected> Known_Unmended() {
        {"ClientEndToEnd", "DefaultKeysSessionRun", "DialogTooltipsSessionRun", "SessionGroupRun", "SessionSocialRun",
         "StarbaseSessionRun", "TerminalSessionRun"}},
       {" ui_pda_inventory.cpp 498",
-       "a ship whose mounts stay at their default type -1 (every kind) fills the PDA's six weapon buttons: the "
-       "ships these runs make or the order the tree comes in over reliable UDP; not looked into",
-       {"ClientEndToEnd", "CockpitSessionRun", "DefaultKeysSessionRun", "GameSessionRun", "SessionLoginScreensRun",
-        "SessionHostilePeer"}},
+       "a ship whose mounts stay at their default type -1 (every kind) fills the PDA's six weapon buttons: over "
+       "reliable UDP the PDA reads the player's ship before its mounts are in; not looked into further",
+       {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
       {" ui_pda_inventory.cpp 515", "a ship's tree without its count of weapon mounts to come; not looked into",
        {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
       {" inv_data.cpp 53", "the inventory binds before the ship's mounts are in, over reliable UDP; not looked into",

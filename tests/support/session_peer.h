@@ -228,6 +228,18 @@ constexpr int32_t SAMPLE_SHIP_COMBAT_LEVEL = 12;
 constexpr int SAMPLE_SHIP_WEAPON_MOUNTS = 6;
 constexpr int32_t SAMPLE_WEAPON_MOUNT_TYPE = 2;
 
+// A sample ship's mounts as a server sends them (a test that fills a ship's tree itself calls it too).
+inline void Fill_Sample_Mounts(ShipAuxData& ship) {
+  InventoryRecord* inventory = ship.Inventory;
+  for (int mount = 0; mount < inventory->Mounts->Get_Count(); ++mount) {
+    InvSlotStruct value = inventory->Mounts->Get_Element(mount)->Get();
+    value.Values[1] = mount < SAMPLE_SHIP_WEAPON_MOUNTS ? SAMPLE_WEAPON_MOUNT_TYPE : 0;
+    inventory->Mounts->Get_Element(mount)->Set(value);
+  }
+  inventory->FutureWeapons->Set(0);
+  inventory->FutureDevices->Set(0);
+}
+
 // A ship of the sample session set, named, at a position. A player's ship (kind 1) is named after its
 // player, and the name travels as the ship's owner too, as a server sends it: a player's ship is known by
 // its owner's name.
@@ -251,14 +263,7 @@ inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* n
       ship->MaxSpeed->Set(0.5f);
       ship->MinSpeed->Set(-0.2f);
       ship->CombatLevel->Set(SAMPLE_SHIP_COMBAT_LEVEL);
-      InventoryRecord* inventory = ship->Inventory;
-      for (int mount = 0; mount < inventory->Mounts->Get_Count(); ++mount) {
-        InvSlotStruct value = inventory->Mounts->Get_Element(mount)->Get();
-        value.Values[1] = mount < SAMPLE_SHIP_WEAPON_MOUNTS ? SAMPLE_WEAPON_MOUNT_TYPE : 0;
-        inventory->Mounts->Get_Element(mount)->Set(value);
-      }
-      inventory->FutureWeapons->Set(0);
-      inventory->FutureDevices->Set(0);
+      Fill_Sample_Mounts(*ship);
     }
   };
   return o;
