@@ -82,6 +82,13 @@ UiNode See_Through(UiNode node, const char* texture, int8_t sort, bool hidden) {
   return node;
 }
 
+// An end of the chat slider's track: a hidden bone the slider hangs between.
+UiNode Chat_Slider_End(const char* name, float y) {
+  UiNode end = Ui_Panel(name, 15, y, 2, 2, {});
+  end.Hidden = true;
+  return end;
+}
+
 }  // namespace
 
 void Add_Chat_Content(SampleSet& set) {
@@ -110,7 +117,10 @@ void Add_Chat_Content(SampleSet& set) {
               See_Through(Ui_Panel("cockpit", 266, 196, 74, 68, {}), SPEAKER_RIM_TEXTURE, SORT_MARKER, true),
               // The panel's size buttons just right of it.
               Ui_Button("RESIZE_MAX00", 28, -200, 14, 14),
-              Ui_Button("RESIZE_MIN00", 28, -110, 14, 14)},
+              Ui_Button("RESIZE_MIN00", 28, -110, 14, 14),
+              // The ends of the chat slider's track, upright between the text box and the size
+              // buttons: the slider shows its thumb and arrows there once the lines overflow the box.
+              Chat_Slider_End("slider_00_min", -114), Chat_Slider_End("slider_00_max", -206)},
              {{"avatar_name_TSI05B", "", "space6", "GOLD", "FRAME_DETAIL_MI", 0, 0, nullptr}});
   set.Add(SPEAKER_RIM_TEXTURE, Speaker_Rim_Picture());
   set.Add(SPEAKER_AREA_TEXTURE, Encode_Targa(ImageRGBA(8, 8, {0, 0, 0, 0}), true));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "tests/support/loader_step.h"
 #include "tests/support/png_image.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/run_reports.h"
 #include "tests/support/sound_device_threads.h"
 #include "tests/support/temp_folder.h"
 
@@ -116,6 +118,8 @@ inline void Press(int vk) {
 class CreatorRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Every report of the run is watched from here on (Expect_Report).
+    RunWatch.Start();
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     PreviousDir = cwd;
@@ -138,6 +142,20 @@ class CreatorRun : public ::testing::Test {
     plat::Set_Registry_Store_Path(PreviousStore);
     Set_Exit_Page("");
     EXPECT_EQ(chdir(PreviousDir.c_str()), 0);
+    RunWatch.Stop();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string suite = test != nullptr ? test->test_suite_name() : "";
+    for (const std::string& report : RunWatch.Unexpected(runreports::For_Suite(ExpectedReports, suite)))
+      ADD_FAILURE() << "the run reported " << report;
+  }
+
+  // A G_ASSERT or FAIL_IF report the run makes without a fault of the program, named by a piece of its
+  // text or its place ("<file> <line>"), with the reason. Any other such report of the run, from its
+  // set-up to its tear-down, fails it.
+  void Expect_Report(const std::string& part, const std::string& reason) { ExpectedReports.push_back({part, reason}); }
+  // The same for several pieces with one reason.
+  void Expect_Reports(std::initializer_list<const char*> parts, const std::string& reason) {
+    for (const char* part : parts) Expect_Report(part, reason);
   }
 
   // The creator key with the character folder in the temporary folder ("" leaves the key out).
@@ -340,6 +358,8 @@ class CreatorRun : public ::testing::Test {
   int Final_State = -1;
   int Entry_Result = -1;
   DebugReportCallback ReportsTo = nullptr;
+  runreports::Watch RunWatch;
+  std::vector<runreports::Expected> ExpectedReports = runreports::Known_Unmended();
   std::string PreviousDir;
   std::string PreviousStore;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Collects the soft failure reports made while a test runs.
+// Collects the soft failure reports made while a test runs. Inside a run of the program, each report
+// taken is handed on to the run's watch as well (tests/support/run_reports.h).
 
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ class ReportCapture {
   ReportCapture(const ReportCapture&) = delete;
   ReportCapture& operator=(const ReportCapture&) = delete;
 
+  // The watch of the run the capture lies in (null outside a run).
+  static DebugReportCallback& Passes_On_To() {
+    static DebugReportCallback watch = nullptr;
+    return watch;
+  }
   static std::vector<std::string>& Texts() {
     static std::vector<std::string> texts;
     return texts;
@@ -34,8 +40,9 @@ class ReportCapture {
   }
 
  private:
-  static int Capture(int, const char* text) {
+  static int Capture(int type, const char* text) {
     Texts().push_back(text ? text : "");
+    if (DebugReportCallback watch = Passes_On_To()) watch(type, text);
     return 0;
   }
   DebugReportCallback Previous;

@@ -224,6 +224,21 @@ inline Script Object_Entry_Messages(const SessionObject& o) {
 // The combat level of a sample ship: the level a run's server names when it makes the ship the
 // player's target.
 constexpr int32_t SAMPLE_SHIP_COMBAT_LEVEL = 12;
+// A sample ship's weapon mounts, and their type: a weapon's item type (one of the activatable kinds).
+constexpr int SAMPLE_SHIP_WEAPON_MOUNTS = 6;
+constexpr int32_t SAMPLE_WEAPON_MOUNT_TYPE = 2;
+
+// A sample ship's mounts as a server sends them (a test that fills a ship's tree itself calls it too).
+inline void Fill_Sample_Mounts(ShipAuxData& ship) {
+  InventoryRecord* inventory = ship.Inventory;
+  for (int mount = 0; mount < inventory->Mounts->Get_Count(); ++mount) {
+    InvSlotStruct value = inventory->Mounts->Get_Element(mount)->Get();
+    value.Values[1] = mount < SAMPLE_SHIP_WEAPON_MOUNTS ? SAMPLE_WEAPON_MOUNT_TYPE : 0;
+    inventory->Mounts->Get_Element(mount)->Set(value);
+  }
+  inventory->FutureWeapons->Set(0);
+  inventory->FutureDevices->Set(0);
+}
 
 // A ship of the sample session set, named, at a position. A player's ship (kind 1) is named after its
 // player, and the name travels as the ship's owner too, as a server sends it: a player's ship is known by
@@ -239,6 +254,8 @@ inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* n
   // A ship in flight has an engine: a speed range as a server gives it (without one, every update of
   // the ship tells the player that the engine is unavailable). It has its combat level too: the whole
   // tree travels, and a level left alone would reach the client as a level 0 that no server gave.
+  // Its mounts are a server's as well: six weapon mounts (the most the PDA shows), the other six
+  // empty (type 0), and no mount to come; a mount left alone has the type -1, every kind at once.
   o.Fill = [text, kind](AuxRecordNode& tree) {
     if (auto* ship = dynamic_cast<ShipAuxData*>(&tree)) {
       ship->Name->Set(text.c_str());
@@ -246,6 +263,7 @@ inline SessionObject Sample_Ship(int32_t game_id, int8_t kind = 0, const char* n
       ship->MaxSpeed->Set(0.5f);
       ship->MinSpeed->Set(-0.2f);
       ship->CombatLevel->Set(SAMPLE_SHIP_COMBAT_LEVEL);
+      Fill_Sample_Mounts(*ship);
     }
   };
   return o;

@@ -30,9 +30,10 @@ namespace sessionscripts {
 inline sessionpeer::ScriptMessage Ship_Update(int32_t id, std::function<void(ShipAuxData&)> fill) {
   std::unique_ptr<AuxRecordNode> tree = Create_Aux_Data(1, uint32_t(id));
   // The whole tree travels, so what the fill leaves alone is sent as a server holds it: the ship's
-  // speed range and its empty item slots.
+  // speed range, its mounts and its empty item slots.
   auto* ship = dynamic_cast<ShipAuxData*>(tree.get());
   sessionpeer::Mark_Empty_Slots(ship);
+  sessionpeer::Fill_Sample_Mounts(*ship);
   ship->MaxSpeed->Set(0.5f);
   ship->MinSpeed->Set(-0.2f);
   fill(*ship);

@@ -37,6 +37,15 @@ GutterRadarClass::GutterRadarClass(SpaceClientClass* client, SceneClass* icon_sc
 GutterRadarClass::~GutterRadarClass() {
   TargetReticle.reset();
   MouseReticle.reset();
+  // The icons it placed leave its scene with it: their objects outlive the view (the session's end
+  // deletes its views before its objects), and a scene must be empty of them when it goes.
+  if (Client != nullptr && IconScene != nullptr) {
+    for (ClientObjectClass* object : Client->Peek_Object_List().Values()) {
+      GutterDataClass* gdata = DataBinder::Get_Gutter_Data(object, false);
+      RenderObjClass* icon = gdata != nullptr ? gdata->Get_Icon_RObj() : nullptr;
+      if (icon != nullptr && icon->Peek_Scene() == IconScene) gdata->Remove_From_Scene();
+    }
+  }
   if (IconScene != nullptr) IconScene->Release_Ref();
 }
 

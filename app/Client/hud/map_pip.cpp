@@ -38,7 +38,7 @@ bool MapPIPClass::Attach(InterfaceClass* iface_ptr, RenderObjGadgetClass* vp, ui
   ViewportGadget = Create_Viewport_Gadget();
   if (REPORT_IF(!ViewportGadget)) return false;
   if (!Place_Viewport(vp)) {
-    delete ViewportGadget;
+    Destroy_Gadget(ViewportGadget);
     ViewportGadget = nullptr;
     return false;
   }

@@ -30,9 +30,11 @@ const BuffInfo* BuffTable::Find_Buff_Info(const std::string& name) {
 
 // ---- the icon ----
 
+// A button on the icon that scrolls nothing: the icon's faces take no moving map.
+
 BuffIconGadgetClass::BuffIconGadgetClass(const BuffInfo& info, int64_t removal_time, RenderObjClass* icon,
                                          const LayerClass& layer)
-    : UVScrollButtonClass(icon, icon, layer, 0.0f, 0.0f, 3), Info(info), RemovalTime(removal_time) {}
+    : UVScrollButtonClass(icon, nullptr, layer, 0.0f, 0.0f, 3), Info(info), RemovalTime(removal_time) {}
 
 void BuffIconGadgetClass::Step(uint32_t now, float seconds) {
   if (FlashElapsed < FlashLength) {

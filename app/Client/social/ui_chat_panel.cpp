@@ -140,7 +140,9 @@ ChatPanelInterface::~ChatPanelInterface() {
     ChatDisplay->Set_Entry(nullptr);
     if (Entry != nullptr) ChatDisplay->Remove_Gadget(Entry);
   }
-  delete Entry;
+  // The entry is a gadget: it goes as every gadget goes, announced and marked destroyed.
+  if (Entry != nullptr) Destroy_Gadget(Entry);
+  Entry = nullptr;
   if (ChatDisplay != nullptr) ChatDisplay->Release_Ref();
   delete Link;
 }

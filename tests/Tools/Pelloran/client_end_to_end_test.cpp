@@ -384,6 +384,7 @@ void ClientEndToEnd::Play(bool udp) {
     data->MinSpeed->Set(-0.2f);
     data->LockSpeed->Set(false);
     data->LockOrient->Set(false);
+    sessionpeer::Fill_Sample_Mounts(*data);
   };
   o.Objects.push_back(ship);
   // The other ship, an NPC of combat level 12: the level the server later names as the target's threat.

@@ -171,6 +171,7 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
   sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
   ship.Fill = [](AuxRecordNode& tree) {
     auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    sessionpeer::Fill_Sample_Mounts(*data);
     data->Name->Set("Dawn Runner");
     data->MaxSpeed->Set(0.5f);
     data->MinSpeed->Set(-0.2f);
@@ -367,6 +368,7 @@ TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCoc
   sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
   ship.Fill = [](AuxRecordNode& tree) {
     auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    sessionpeer::Fill_Sample_Mounts(*data);
     data->MaxSpeed->Set(0.5f);
     data->MaxHullPoints->Set(200.0f);
     data->HullPoints->Set(250.0f);
@@ -868,6 +870,7 @@ TEST_F(CockpitSessionRun, HoveringEachKindOfButtonShowsItsTooltip) {
   sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
   ship.Fill = [](AuxRecordNode& tree) {
     auto* data = dynamic_cast<ShipAuxData*>(&tree);
+    sessionpeer::Fill_Sample_Mounts(*data);
     data->MaxSpeed->Set(0.5f);
     data->WarpAvailable->Set(2);
   };

@@ -33,6 +33,7 @@ void Use_Slot(LoginTaskClass& task, int slot) {
 }
 
 TEST_F(CreatorRun, CreatorStepsFollowTheirTables) {
+  Expect_Reports({" creator_task.cpp 165", " creator_task.cpp 193"}, "steps asked of states that have none");
   ASSERT_TRUE(Start_App());
   {
     CreatorTaskClass task;
@@ -154,6 +155,8 @@ TEST_F(CreatorRun, FailedSaveIsReportedAndKeepsTheCharacterInMemory) {
 
 // The game's own flow: its tables, the states that block steps, and which deletion touches the local file.
 TEST_F(CreatorRun, LoginTaskStepsAndDeletion) {
+  Expect_Reports({" tsk_login.cpp 444", " tsk_login.cpp 478"}, "steps asked of states that have none");
+  Expect_Report(" connect.cpp 593", "the task's connection is looked up without a network.ini");
   ASSERT_TRUE(Start_App());
   {
     LoginTaskClass task(1);

@@ -584,6 +584,7 @@ TEST_F(CreatorEndToEnd, QuitBoxNoOnEveryScreen) {
 // A missing narrator model or selection fly-in (a loose empty file in the working folder wins over the
 // archive) must not stall the flow: the introduction and the selection still go on.
 TEST_F(CreatorEndToEnd, MissingNarratorOrFlyInDoesNotStall) {
+  Expect_Report(" charview.cpp 513", "the fly-in's model is an empty file");
   for (const char* missing : {"FE_NARRATOR01.q3d", "FE01C-1.q3d"}) {
     SCOPED_TRACE(missing);
     Enable_Character_Files();

@@ -4,7 +4,8 @@
 // test before its own stop; a text probe of a failed test leaves the draw hook's list with it. An
 // exception that is not an assertion (a std::runtime_error) fails its test the same way, with or without
 // a program: the test's TearDown runs and the tests after it run. A run whose program reported past the
-// report layer's bound at some place fails its check of the reports, however short it was. Each case runs a failing run and a
+// report layer's bound at some place fails its check of the reports, however short it was; so does a run
+// that made a G_ASSERT or FAIL_IF report it does not name, also one a test's own capture took. Each case runs a failing run and a
 // passing one after it in a child program (the first has to fail, which no test of this program may
 // do), and reads its report.
 
@@ -131,6 +132,18 @@ TEST_F(FailedCreatorRun, DISABLED_LeavesReportsOut) {
   EXPECT_EQ(e2e::Unexpected(reports), std::vector<std::string>{});
 }
 
+// A step reports an assertion the run names and one it does not: the run fails on the second alone, told
+// with its kind, file, line and text.
+TEST_F(FailedCreatorRun, DISABLED_ReportsAnAssertion) {
+  Expect_Report("the creator step's named condition", "the run names it");
+  Front_Then([this] {
+    G_ASSERT(!"the creator step's named condition");
+    G_ASSERT(!"the creator step's own assertion");
+    Task->Quit();
+  });
+  ASSERT_TRUE(Run_Creator());
+}
+
 TEST_F(FailedCreatorRun, DISABLED_Runs) {
   Expect_A_Clean_Start();
   ReportCapture reports;
@@ -168,6 +181,16 @@ TEST_F(FailedSessionRun, DISABLED_FailsInAStep) {
   Driver.Script = {{"fail", nullptr, [] { ASSERT_TRUE(false) << "the session step's own failure"; }}};
   Simulate_Ms(1000);
   texts.Remove();
+}
+
+// The test takes the reports with a capture of its own: the run still sees the FAIL_IF and fails on it.
+TEST_F(FailedSessionRun, DISABLED_ReportsAFailIfToACapture) {
+  ReportCapture reports;
+  ASSERT_TRUE(Start_Session(false));
+  const bool the_session_steps_own_condition = true;
+  Driver.Script = {{"report", nullptr, [&] { FAIL_IF(the_session_steps_own_condition); }}};
+  Simulate_Ms(100);
+  EXPECT_TRUE(reports.Has("ERROR: the_session_steps_own_condition"));
 }
 
 TEST_F(FailedSessionRun, DISABLED_ThrowsInAStep) {
@@ -240,6 +263,10 @@ const FailedThenPassing PAIRS[] = {
      "FailedCreatorRun.DISABLED_Runs"},
     {"SessionReportsLeftOut", "FailedSessionRun.DISABLED_LeavesReportsOut", "the report layer left reports out",
      "FailedSessionRun.DISABLED_EntersTheGame"},
+    {"CreatorAssertion", "FailedCreatorRun.DISABLED_ReportsAnAssertion",
+     "the run reported G_ASSERT at failed_runs_test.cpp:", "FailedCreatorRun.DISABLED_Runs"},
+    {"SessionFailIfToACapture", "FailedSessionRun.DISABLED_ReportsAFailIfToACapture",
+     "the run reported FAIL_IF at failed_runs_test.cpp:", "FailedSessionRun.DISABLED_EntersTheGame"},
 };
 
 void PrintTo(const FailedThenPassing& c, std::ostream* out) { *out << c.Name; }

@@ -91,6 +91,7 @@ class GalaxyMapSessionRun : public sessiontest::SessionRun {
 };
 
 TEST_F(GalaxyMapSessionRun, TheServersMessagesFillTheMapAndASynchronisationIsAnsweredExactly) {
+  Expect_Reports({" galaxy_map.cpp 167", " galaxy_map_client.cpp 124"}, "a record cut short and a wild id");
   ASSERT_TRUE(Open());
   ClientGalaxyMapClass* map = Map();
   ASSERT_NE(map, nullptr) << "the start-up gives the session its galaxy map";

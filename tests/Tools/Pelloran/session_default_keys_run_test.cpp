@@ -47,6 +47,7 @@ class DefaultKeysSessionRun : public sessiontest::SessionRun {
     sessionpeer::SessionObject ship = sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0));
     ship.Fill = [](AuxRecordNode& tree) {
       auto* data = dynamic_cast<ShipAuxData*>(&tree);
+      sessionpeer::Fill_Sample_Mounts(*data);
       data->MaxSpeed->Set(0.5f);
       data->MinSpeed->Set(-0.2f);
       data->LockSpeed->Set(false);

@@ -52,6 +52,13 @@ constexpr int FEW_FRAMES = 5;
 
 class SessionHostilePeer : public sessiontest::SessionRun, public ::testing::WithParamInterface<bool> {
  protected:
+  SessionHostilePeer() {
+    Expect_Reports({" clientstub.cpp ", " sclient_packets", " sclient_chat.cpp ", " sclient_frame.cpp ", " pkpositional.cpp ",
+                    " pk.cpp ", " pkfindmember.cpp ", " linear_buffer.cpp ", " client.cpp 287", " client_object.cpp 208",
+                    " eff_create.cpp 104", " nlp.cpp 164", " co_player_relationship.cpp 164", " ui_talkt.cpp 542"},
+                   "the peer's bad messages: types the client does not take, cut, overlong, with invalid numbers, "
+                   "ids of nothing");
+  }
   std::string Chat_History() {
     std::string text;
     SpaceClientClass* client = Space_Client();

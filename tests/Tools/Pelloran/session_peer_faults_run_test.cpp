@@ -145,6 +145,9 @@ const Case CASES[] = {
 
 class SessionPeerFaults : public sessiontest::SessionRun, public ::testing::WithParamInterface<Case> {
  protected:
+  SessionPeerFaults() {
+    Expect_Report(" sclient_packets_social.cpp 299", "the trade message names an object that does not exist");
+  }
   std::string Chat_History() {
     std::string text;
     SpaceClientClass* client = Space_Client();
@@ -379,7 +382,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SessionPeerFaults, ::testing::ValuesIn(CASES),
 // id, a tow to a ship, a trade opened with the player himself, his ship or an id of nothing known.
 // Each is reported and leaves the session as it was (its view kind, its windows, no trade); the
 // well-formed messages after them still trade, dock and leave.
-class SessionInconsistentIds : public sessiontest::SessionRun {};
+class SessionInconsistentIds : public sessiontest::SessionRun {
+ protected:
+  SessionInconsistentIds() {
+    Expect_Reports({" sclient_packets_social.cpp 299", " sclient_packets_world.cpp 370", " sclient_packets_world.cpp 386"},
+                   "the messages name objects of the wrong kind for a trade partner or a starbase");
+  }
+};
 
 TEST_F(SessionInconsistentIds, AreReportedAndLeaveTheSessionAsItWas) {
   ASSERT_TRUE(Start_Session(false));

@@ -115,6 +115,7 @@ TEST_F(GameSessionRun, FastStartLogsInAtTheSectorServerOverReliableUDP) {
 // data, and the server's time. The client enters both objects with their trees and positional
 // states and takes the clock correction; over reliable UDP as over TCP.
 void GameSessionRun::Check_Opening(bool udp) {
+  Expect_Report(" clientstub.cpp 257", "the stray time request the script sends after Start, which the client never processes");
   ASSERT_TRUE(Start_Session(udp));
   ASSERT_TRUE(Enter_Game());
   ReportCapture reports;
@@ -197,6 +198,7 @@ TEST_F(GameSessionRun, TheOpeningScriptEntersTheSectorsObjectsOverReliableUDP) {
 // the sector hands the player to another one: the world is emptied, the master server sends the client
 // to the second sector server, which the client logs in at and which starts it again.
 void GameSessionRun::Check_Running_Sector(bool udp) {
+  Expect_Report(" sclient_packets_world.cpp 77", "the point effect is not made without the effect machinery, and its removal finds none");
   ASSERT_TRUE(Start_Session(udp));
   ASSERT_TRUE(Enter_Game());
   ReportCapture reports;

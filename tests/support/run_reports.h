@@ -1,0 +1,211 @@
+#pragma once
+// The reports of a run of the program that mean a fault: a G_ASSERT (a condition that should have held)
+// or a FAIL_IF (a condition that means an error). Every creator and session run (creator_run.h) watches
+// what is reported from its set-up to its tear-down, whatever callback a test installs meanwhile (a
+// ReportCapture hands what it takes on to the watch), and fails on each such report the run does not
+// expect. A run that provokes one on purpose (a damaged file, a hostile peer) names it with its reason,
+// as does a run that meets a known fault mended elsewhere.
+
+#include <cstddef>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/report/debug_report.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/report_places.h"
+
+namespace runreports {
+
+// A report a run expects: a piece of its text ("ASSERTION FAILED: CurrentInterface", "ERROR: !mapper",
+// or its place "gadget.cpp 162"), and why the run makes it.
+struct Expected {
+  std::string Part;
+  std::string Reason;
+  // The fixtures whose runs make it (a piece of the test suite's name); empty: every run.
+  std::vector<std::string> Only = {};
+};
+
+// The expected reports that apply to the runs of a test suite.
+inline std::vector<Expected> For_Suite(const std::vector<Expected>& expected, const std::string& suite) {
+  std::vector<Expected> out;
+  for (const Expected& e : expected) {
+    bool applies = e.Only.empty();
+    for (const std::string& fixture : e.Only) applies = applies || suite.find(fixture) != std::string::npos;
+    if (applies) out.push_back(e);
+  }
+  return out;
+}
+
+// The kind in a report's header ("<category> <kind> <file> <line>"), read just before its file: "G_ASSERT",
+// "FAIL_IF", "warning", ...; "" when the report names no file.
+inline std::string Kind_Of(const std::string& text) {
+  const std::string place = reportplaces::Place_Of(text);
+  if (place.empty()) return "";
+  const size_t file = text.find(place);
+  if (file == std::string::npos || file < 2) return "";
+  const size_t end = file - 1;  // the blank before the file
+  const size_t start = text.rfind(' ', end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+inline bool Is_Fault(const std::string& text) {
+  const std::string kind = Kind_Of(text);
+  return kind == "G_ASSERT" || kind == "FAIL_IF";
+}
+
+// The reports every run may make for now: faults met by the runs and not mended yet, each named by its
+// place (" <file> <line>", the blank before the file's name keeping "client.cpp" from "sclient.cpp")
+// or its text, with what is wrong. An entry goes once its fault is mended.
+inline std::vector<Expected> Known_Unmended() {
+  return {
+      {"ASSERTION FAILED: CurrentInterface",
+       "the session's software mouse is moved into a view's scene while no interface is current "
+       "(Set_Current_View); mended in the pointer work"},
+      {" interface_sort_list.cpp 269",
+       "a picture-in-picture scene is added while no interface of the view's sort list is current; not looked into"},
+      {" radar_system.cpp 239",
+       "the radar updates while the player's own object is not in the sector: most scripted openings name a "
+       "player object they never send"},
+      {" co_player_relationship.cpp 137",
+       "the player's record reaches the client without a valid group record in the scripted sessions"},
+      {" gd_slider.cpp 195",
+       "a window's slider set without its thumb: the sample models of the social dialogs, the key and slash "
+       "command screens and the lab terminals carry no slider track (the chat panel's does)",
+       {"ClientEndToEnd", "DefaultKeysSessionRun", "DialogTooltipsSessionRun", "SessionGroupRun", "SessionSocialRun",
+        "StarbaseSessionRun", "TerminalSessionRun"}},
+      {" ui_pda_inventory.cpp 498",
+       "a ship whose mounts stay at their default type -1 (every kind) fills the PDA's six weapon buttons: over "
+       "reliable UDP the PDA reads the player's ship before its mounts are in; not looked into further",
+       {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
+      {" ui_pda_inventory.cpp 515", "a ship's tree without its count of weapon mounts to come; not looked into",
+       {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
+      {" inv_data.cpp 53", "the inventory binds before the ship's mounts are in, over reliable UDP; not looked into",
+       {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
+      {" ui_starbase.cpp 358", "the starbase window opens without the player's figure in the room; not looked into"},
+      {" sbaseview.cpp 218", "the starbase view has no third view model in the sample set; not looked into"},
+      {" ambience.cpp 210", "the starbase ambience finds no mesh for an ambient object; not looked into"},
+      {" ambience.cpp 213", "the starbase ambience finds no object; not looked into"},
+      {" ui_mesh.cpp 250", "a window mesh without its model in the sample set; not looked into"},
+      {" ui_mesh.cpp 112", "a window mesh's animation missing from the sample set; not looked into"},
+      {" ui_mesh.cpp 148", "a window mesh's animation entry missing; not looked into"},
+      {" client.cpp 349", "the session's ship is asked for on a planet or after landing, where there is none; not looked into"},
+      {" control_keys.cpp 352", "a control key asked for that the sample key definitions lack; not looked into"},
+      {" game_def_text.cpp 249", "a terminal's mode out of the manufacturing modes; not looked into"},
+      {" ui_attrb.cpp 110", "the attributes page opens before the player's figure is described; not looked into"},
+      {" ui_attrb.cpp 166", "the attributes page finds no figure of the player; not looked into"},
+      {" client_hook_tables.cpp 137", "a texture index past an info's textures; not looked into"},
+      {" galaxy_map.cpp 169", "galaxy map objects past the map's capacity in the end-to-end run; not looked into"},
+      {" sclient_packets_social.cpp 380", "a social message without its version in the end-to-end run; not looked into"},
+      {" ui_missn.cpp 259", "the missions page without the player's mission record; not looked into"},
+      {" avatar_pip.cpp 108", "the speaker picture asked for without an NPC id; not looked into"},
+      {" rs_track.cpp 367", "a render-state track without its primary object; not looked into"},
+      {" ui_groupfind.cpp 26", "a group finder entry with a race past the player races; not looked into"},
+      {" ui_friends.cpp 230", "a friends list whose names and locations differ in number; not looked into"},
+      {" sclient_keys.cpp 633", "the statistics key counts the sound's 2D samples, which a run without sound lacks; not looked into"},
+      {" gadget.cpp 221", "a sticky gadget set while another is; not looked into"},
+      {" ui_verb.cpp 200", "the verb menu without its verb; not looked into"},
+      {" ui_verb.cpp 210", "the verb menu without its verb; not looked into"},
+      {" font_database.cpp 289", "a screen text file with a StringID twice in the sample set; not looked into"},
+  };
+}
+
+// The watch of one run: installed as the report callback, it keeps the fault reports and hands every
+// report on to the callback it replaced. Reports may come from any thread.
+class Watch {
+ public:
+  void Start() {
+    {
+      std::lock_guard<std::mutex> lock(State().Lock);
+      State().Counts.clear();
+      State().Order.clear();
+    }
+    Next = Set_Debug_Report_Callback(&Take);
+    State().Next = Next;
+    ReportCapture::Passes_On_To() = &Note;
+    On = true;
+  }
+  // The counts left out so far are told first (to whoever takes the reports now, which hands them on).
+  void Stop() {
+    if (!On) return;
+    On = false;
+    Debug_Report_Tell_Left_Out();
+    ReportCapture::Passes_On_To() = nullptr;
+    Set_Debug_Report_Callback(Next);
+    State().Next = nullptr;
+  }
+  ~Watch() { Stop(); }
+
+  // The fault reports seen that no expected part names, each text once with how often it came; a note of
+  // reports left out at a place is expected when a report of that place was.
+  std::vector<std::string> Unexpected(const std::vector<Expected>& expected) const {
+    std::vector<std::pair<std::string, int>> seen;
+    {
+      std::lock_guard<std::mutex> lock(State().Lock);
+      for (const std::string& text : State().Order) seen.emplace_back(text, State().Counts[text]);
+    }
+    std::map<std::string, bool> place_expected;
+    std::vector<std::string> out;
+    for (const auto& [text, count] : seen) {
+      const std::string place = reportplaces::Place_Of(text);
+      bool ok = false;
+      for (const Expected& e : expected) ok = ok || text.find(e.Part) != std::string::npos;
+      if (ok) place_expected[place] = true;
+    }
+    for (const auto& [text, count] : seen) {
+      bool ok = false;
+      for (const Expected& e : expected) ok = ok || text.find(e.Part) != std::string::npos;
+      if (reportplaces::Left_Out_Count(text) > 0) ok = ok || place_expected[reportplaces::Place_Of(text)];
+      if (!ok) out.push_back(Describe(text, count));
+    }
+    return out;
+  }
+
+  // "<kind> at <file>:<line>: <message>", and how often.
+  static std::string Describe(const std::string& text, int count) {
+    const std::string place = reportplaces::Place_Of(text);
+    const size_t at = text.find(place);
+    std::string where = place;
+    const size_t blank = where.rfind(' ');
+    if (blank != std::string::npos) where[blank] = ':';
+    std::string out = Kind_Of(text) + " at " + where + ": " + text.substr(at + place.size());
+    if (count > 1) out += " (" + std::to_string(count) + " times)";
+    return out;
+  }
+
+ private:
+  // Each text once, with how often it came: a place that reports every frame for minutes keeps one entry.
+  struct Shared {
+    std::mutex Lock;
+    std::map<std::string, int> Counts;
+    std::vector<std::string> Order;
+    DebugReportCallback Next = nullptr;
+  };
+  static Shared& State() {
+    static Shared state;
+    return state;
+  }
+  // What a capture took: kept, and not handed on (a capture keeps the reports from the callback before it).
+  static int Note(int, const char* text) {
+    const std::string line = text != nullptr ? text : "";
+    if (!Is_Fault(line)) return 0;
+    std::lock_guard<std::mutex> lock(State().Lock);
+    if (State().Counts[line]++ == 0) State().Order.push_back(line);
+    return 0;
+  }
+  static int Take(int type, const char* text) {
+    Note(type, text);
+    DebugReportCallback next = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(State().Lock);
+      next = State().Next;
+    }
+    return next != nullptr && next != &Take ? next(type, text) : 0;
+  }
+
+  DebugReportCallback Next = nullptr;
+  bool On = false;
+};
+
+}  // namespace runreports
