@@ -302,6 +302,27 @@ class DesktopUser {
     XSync(D, False);
   }
 
+  // The user minimises the window, as the window manager's button or key does.
+  void Iconify(Window w) {
+    XIconifyWindow(D, w, DefaultScreen(D));
+    XSync(D, False);
+  }
+  bool Is_Full_Screen(Window w) { return Has_State(w, "_NET_WM_STATE_FULLSCREEN"); }
+  // Minimised, as the window manager keeps it (IconicState in WM_STATE).
+  bool Is_Iconic(Window w) {
+    const Atom wm_state = XInternAtom(D, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool iconic = XGetWindowProperty(D, w, wm_state, 0, 2, False, wm_state, &type, &format, &count, &left,
+                                           &data) == Success &&
+                        data != nullptr && format == 32 && count >= 1 &&
+                        reinterpret_cast<const long*>(data)[0] == IconicState;
+    if (data != nullptr) XFree(data);
+    return iconic;
+  }
+
   // Returns once the window manager has handled every request that reached the server before: it answers
   // a request for a new window's frame extents only after those.
   bool Window_Manager_Caught_Up() {
@@ -344,6 +365,20 @@ class DesktopUser {
   }
 
  private:
+  bool Has_State(Window w, const char* state) {
+    const Atom wanted = XInternAtom(D, state, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool has = false;
+    if (XGetWindowProperty(D, w, XInternAtom(D, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &left, &data) == Success &&
+        data != nullptr && format == 32)
+      for (unsigned long i = 0; i < count; ++i) has = has || reinterpret_cast<const Atom*>(data)[i] == wanted;
+    if (data != nullptr) XFree(data);
+    return has;
+  }
   // The window's title as its bytes (in UTF-8 or Latin-1, whichever it was given in).
   std::string Title(Window w) {
     std::string title;
@@ -974,6 +1009,57 @@ TEST(DesktopBoxThread, TheXServerEndingLeavesNoBoxBehind) {
       EXPECT_TRUE(Child_Ends(box)) << "the box's process was left behind: " << line.substr(0, cut);
     }
   }
+}
+
+// The program's full-screen window minimised by the user while the box waits comes back as it was once
+// the box is answered: shown, full screen, with the focus.
+TEST(DesktopBoxThread, TheWindowMinimisedWhileTheBoxWaitsComesBackFullScreen) {
+  OwnDesktop desktop;
+  std::string error;
+  ASSERT_TRUE(desktop.Start(error)) << error;
+  const ScopedEnv minimise_on_focus_loss("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "1");
+  BoxTestWindow window(false);
+  ASSERT_NE(window.Handle, nullptr);
+  ASSERT_TRUE(Window_Comes_Back(window.Sdl(), true)) << "the window never came up";
+  const ProgramOnX on_x = On_X(window.Sdl());
+  ASSERT_NE(on_x.Connection, nullptr);
+  std::vector<std::string> faults;
+  Await_Box_Split();
+  std::thread player([&] {
+    Wait_For_Box_Split();
+    if (!Wait_For([&] { return !Box_Processes(desktop).empty(); })) return faults.push_back("no process of the box's came");
+    DesktopUser user(desktop.Name);
+    Window box = None;
+    if (!user.Connected() || !Wait_For([&] { return (box = user.Find(BOX_CAPTION)) != None; })) {
+      faults.push_back("the desktop's box never showed");
+      return End_Box_Processes(desktop);
+    }
+    user.Iconify(on_x.Id);
+    if (!Wait_For([&] { return user.Is_Iconic(on_x.Id); })) faults.push_back("the window could not be minimised");
+    user.Press_Return(box);
+    if (!Wait_For([&] { return user.Find(BOX_CAPTION) == None; })) {
+      faults.push_back("Return did not answer the box");
+      End_Box_Processes(desktop);
+    }
+  });
+  Wait_Until_The_User_Waits();
+  bool drawn = false;
+  plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
+    drawn = true;
+    plat::window::Post_Key(VK_RETURN, true);
+    plat::window::Post_Key(VK_RETURN, false);
+  });
+  MessageBoxA(window.Handle, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR);
+  plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+  player.join();
+  EXPECT_FALSE(drawn) << "the desktop's box failed and the box was drawn in the window";
+  for (const std::string& f : faults) ADD_FAILURE() << f;
+  XSync(on_x.Connection, False);
+  DesktopUser user(desktop.Name);
+  EXPECT_TRUE(user.Window_Manager_Caught_Up());
+  EXPECT_TRUE(Window_Comes_Back(window.Sdl(), true)) << "flags after the box: " << std::hex
+                                                     << SDL_GetWindowFlags(window.Sdl());
+  EXPECT_TRUE(user.Is_Full_Screen(on_x.Id)) << "the window manager shows the window full screen";
 }
 
 }  // namespace
