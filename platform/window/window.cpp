@@ -1065,7 +1065,8 @@ DesktopBoxAnswer Ask_Sdl_Box(const char* caption, const char* text, SDL_Window* 
 bool End_Desktop_Box(DesktopBoxWait& wait) {
   const std::lock_guard<std::mutex> lock(wait.Lock);
   if (wait.Answered) return true;
-  if (wait.BoxHandle >= 0) return syscall(SYS_pidfd_send_signal, wait.BoxHandle, SIGKILL, nullptr, 0) == 0 || errno == ESRCH;
+  if (wait.BoxHandle >= 0)
+    return syscall(SYS_pidfd_send_signal, wait.BoxHandle, SIGKILL, nullptr, 0) == 0 || errno == ESRCH;
   return wait.Box > 0 && kill(wait.Box, SIGKILL) == 0;
 }
 
@@ -1187,7 +1188,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     }
     if (answer.Shown == 0 || answer.Closed) return IDOK;
     if (answer.Split) {
-      DEBUG_WARN("window", "the desktop's message box ended without an answer (%s): it is drawn in the program's window",
+      DEBUG_WARN("window",
+                 "the desktop's message box ended without an answer (%s): it is drawn in the program's window",
                  answer.Error.c_str());
     } else {
       DEBUG_WARN("window", "the desktop's message box did not show (%s): it is drawn in the program's window",

@@ -1027,7 +1027,8 @@ TEST(DesktopBoxThread, TheWindowMinimisedWhileTheBoxWaitsComesBackFullScreen) {
   Await_Box_Split();
   std::thread player([&] {
     Wait_For_Box_Split();
-    if (!Wait_For([&] { return !Box_Processes(desktop).empty(); })) return faults.push_back("no process of the box's came");
+    if (!Wait_For([&] { return !Box_Processes(desktop).empty(); }))
+      return faults.push_back("no process of the box's came");
     DesktopUser user(desktop.Name);
     Window box = None;
     if (!user.Connected() || !Wait_For([&] { return (box = user.Find(BOX_CAPTION)) != None; })) {
