@@ -968,7 +968,7 @@ struct DesktopBoxWait {
   std::condition_variable Changed;
   bool Forked = false;    // the box's process was split off
   bool Answered = false;  // the box was answered (or did not show)
-  int IdPipe[2] = {-1, -1};  // the box's process gives its id through it as it begins
+  int IdPipe[2] = {-1, -1};  // a process split off gives its id through it as it begins
   pid_t Box = 0;             // the box's process, once split off (0 while unknown)
   int BoxHandle = -1;        // its process handle, which never names another process once it is gone
 };
@@ -984,28 +984,38 @@ std::atomic<pid_t> Box_Program{0};
 // stands: a lock of the X library held by the window's thread at that moment would stay held in the box's
 // process, whose first connection would wait for it for ever. So the window's thread leaves the X library
 // alone until the split is made, which this hook, run in the program after every split, reports, with
-// the box's process as the program can end it.
+// the box's process as the program can end it: the last one split off (SDL may first try a program of
+// the desktop's, which ends at once where there is none).
+void Desktop_Box_Forking() {
+  DesktopBoxWait* wait = Asking_Desktop_Box;
+  if (wait != nullptr && pipe2(wait->IdPipe, O_CLOEXEC) != 0) wait->IdPipe[0] = wait->IdPipe[1] = -1;
+}
+
 void Desktop_Box_Forked() {
   if (Asking_For_Desktop_Box) Desktop_Box_Was_Split = true;
   DesktopBoxWait* wait = Asking_Desktop_Box;
   if (wait == nullptr) return;
   pid_t box = 0;
   if (wait->IdPipe[1] >= 0) {
-    close(wait->IdPipe[1]);
-    wait->IdPipe[1] = -1;
+    close(wait->IdPipe[1]);  // so that the read below ends should no process have been split off
     pid_t id = 0;
     ssize_t got = 0;
     do got = read(wait->IdPipe[0], &id, sizeof id);
     while (got < 0 && errno == EINTR);
     if (got == ssize_t(sizeof id) && id > 0) box = id;
+    close(wait->IdPipe[0]);
+    wait->IdPipe[0] = wait->IdPipe[1] = -1;
   }
   // Taken before this thread returns from the split: the process cannot have been waited for yet.
   const int handle = box > 0 ? int(syscall(SYS_pidfd_open, box, 0)) : -1;
   {
     const std::lock_guard<std::mutex> lock(wait->Lock);
     wait->Forked = true;
-    if (box > 0) wait->Box = box;
-    if (handle >= 0) wait->BoxHandle = handle;
+    if (box > 0) {
+      wait->Box = box;
+      if (wait->BoxHandle >= 0) close(wait->BoxHandle);
+      wait->BoxHandle = handle;
+    }
   }
   wait->Changed.notify_all();
 }
@@ -1046,7 +1056,7 @@ void Desktop_Box_Process_Begins() {
 
 DesktopBoxAnswer Ask_Sdl_Box(const char* caption, const char* text, SDL_Window* parent) {
   static const bool hooked = [] {
-    pthread_atfork(nullptr, &Desktop_Box_Forked, &Desktop_Box_Process_Begins);
+    pthread_atfork(&Desktop_Box_Forking, &Desktop_Box_Forked, &Desktop_Box_Process_Begins);
     return true;
   }();
   (void)hooked;
@@ -1098,7 +1108,6 @@ DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const c
   SDL_SetHintWithPriority(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0", SDL_HINT_OVERRIDE);
 
   DesktopBoxWait wait;
-  if (pipe2(wait.IdPipe, O_CLOEXEC) != 0) wait.IdPipe[0] = wait.IdPipe[1] = -1;
   DesktopBoxAnswer answer;
   std::thread asker([&answer, &wait, caption, text, window] {
     Asking_Desktop_Box = &wait;
@@ -1134,8 +1143,7 @@ DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const c
   }
   asker.join();
   answer.Closed = ended;
-  for (int fd : {wait.IdPipe[0], wait.IdPipe[1], wait.BoxHandle})
-    if (fd >= 0) close(fd);
+  if (wait.BoxHandle >= 0) close(wait.BoxHandle);
   plat::window::Poll_Events();  // the focus the box gave back, seen while it cannot minimise the window
   SDL_ResetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS);
 
