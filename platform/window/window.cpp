@@ -3,11 +3,17 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -1006,14 +1012,9 @@ bool Run_Drawn_Box(const char* text, const char* caption) {
 struct DesktopBoxAnswer {
   int Shown = -1;
   std::string Error;
+  bool Split = false;   // the box ran in a process of its own, split off from the program
+  bool Closed = false;  // the program's window was closed (or the program told to end) while it waited
 };
-
-DesktopBoxAnswer Ask_Sdl_Box(const char* caption, const char* text, SDL_Window* parent) {
-  DesktopBoxAnswer answer;
-  answer.Shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
-  if (answer.Shown != 0) answer.Error = SDL_GetError();
-  return answer;
-}
 
 // The wait of the window's thread for the desktop's box that a helper thread asks for.
 struct DesktopBoxWait {
@@ -1021,23 +1022,116 @@ struct DesktopBoxWait {
   std::condition_variable Changed;
   bool Forked = false;    // the box's process was split off
   bool Answered = false;  // the box was answered (or did not show)
+  int IdPipe[2] = {-1, -1};  // a process split off gives its id through it as it begins
+  pid_t Box = 0;             // the box's process, once split off (0 while unknown)
+  int BoxHandle = -1;        // its process handle, which never names another process once it is gone
 };
 
-// Set on the helper thread while it asks for the desktop's box.
+// Set on a thread while it asks for the desktop's box, and the helper thread's wait.
+thread_local bool Asking_For_Desktop_Box = false;
+thread_local bool Desktop_Box_Was_Split = false;
 thread_local DesktopBoxWait* Asking_Desktop_Box = nullptr;
+// The program's process, as the box's process finds its parent.
+std::atomic<pid_t> Box_Program{0};
 
 // On X11, SDL's box runs in a process split off from the program (fork), which copies every lock as it
 // stands: a lock of the X library held by the window's thread at that moment would stay held in the box's
 // process, whose first connection would wait for it for ever. So the window's thread leaves the X library
-// alone until the split is made, which this hook, run in the program after every split, reports.
+// alone until the split is made, which this hook, run in the program after every split, reports, with
+// the box's process as the program can end it: the last one split off (SDL may first try a program of
+// the desktop's, which ends at once where there is none).
+void Desktop_Box_Forking() {
+  DesktopBoxWait* wait = Asking_Desktop_Box;
+  if (wait != nullptr && pipe2(wait->IdPipe, O_CLOEXEC) != 0) wait->IdPipe[0] = wait->IdPipe[1] = -1;
+}
+
 void Desktop_Box_Forked() {
+  if (Asking_For_Desktop_Box) Desktop_Box_Was_Split = true;
   DesktopBoxWait* wait = Asking_Desktop_Box;
   if (wait == nullptr) return;
+  pid_t box = 0;
+  if (wait->IdPipe[1] >= 0) {
+    close(wait->IdPipe[1]);  // so that the read below ends should no process have been split off
+    pid_t id = 0;
+    ssize_t got = 0;
+    do got = read(wait->IdPipe[0], &id, sizeof id);
+    while (got < 0 && errno == EINTR);
+    if (got == ssize_t(sizeof id) && id > 0) box = id;
+    close(wait->IdPipe[0]);
+    wait->IdPipe[0] = wait->IdPipe[1] = -1;
+  }
+  // Taken before this thread returns from the split: the process cannot have been waited for yet.
+  const int handle = box > 0 ? int(syscall(SYS_pidfd_open, box, 0)) : -1;
   {
     const std::lock_guard<std::mutex> lock(wait->Lock);
     wait->Forked = true;
+    if (box > 0) {
+      wait->Box = box;
+      if (wait->BoxHandle >= 0) close(wait->BoxHandle);
+      wait->BoxHandle = handle;
+    }
   }
   wait->Changed.notify_all();
+}
+
+void End_Desktop_Box_Process(int status, void*) { _exit(status); }
+
+// Run in the box's process as it begins. That process runs SDL's box and nothing of the program's. When
+// its connection to the display ends (its window killed, the X server gone) the X library calls exit(),
+// whose exit-time work is the program's: it would wait for the program's threads, which this process
+// does not have. So exit() ends it at once, by the handler registered last, which runs first. The
+// program's signal handlers set flags that nothing here reads: signals take their default action, and
+// the process ends with the program.
+void Desktop_Box_Process_Begins() {
+  if (!Asking_For_Desktop_Box) return;
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    struct sigaction now {};
+    if (sig == SIGKILL || sig == SIGSTOP || sigaction(sig, nullptr, &now) != 0) continue;
+    if (now.sa_handler != SIG_DFL) sigaction(sig, &default_action, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  pthread_sigmask(SIG_SETMASK, &none, nullptr);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != Box_Program.load()) _exit(1);  // the program ended before the line above
+  if (DesktopBoxWait* wait = Asking_Desktop_Box; wait != nullptr && wait->IdPipe[1] >= 0) {
+    const pid_t self = getpid();
+    ssize_t put = 0;
+    do put = write(wait->IdPipe[1], &self, sizeof self);
+    while (put < 0 && errno == EINTR);
+    close(wait->IdPipe[0]);
+    close(wait->IdPipe[1]);
+  }
+  on_exit(&End_Desktop_Box_Process, nullptr);
+}
+
+DesktopBoxAnswer Ask_Sdl_Box(const char* caption, const char* text, SDL_Window* parent) {
+  static const bool hooked = [] {
+    pthread_atfork(&Desktop_Box_Forking, &Desktop_Box_Forked, &Desktop_Box_Process_Begins);
+    return true;
+  }();
+  (void)hooked;
+  Box_Program.store(getpid());
+  DesktopBoxAnswer answer;
+  Asking_For_Desktop_Box = true;
+  Desktop_Box_Was_Split = false;
+  answer.Shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, parent);
+  Asking_For_Desktop_Box = false;
+  answer.Split = Desktop_Box_Was_Split;
+  if (answer.Shown != 0) answer.Error = SDL_GetError();
+  return answer;
+}
+
+// Ends the box's process, unless it has ended; false when there is none that the program knows of.
+bool End_Desktop_Box(DesktopBoxWait& wait) {
+  const std::lock_guard<std::mutex> lock(wait.Lock);
+  if (wait.Answered) return true;
+  if (wait.BoxHandle >= 0)
+    return syscall(SYS_pidfd_send_signal, wait.BoxHandle, SIGKILL, nullptr, 0) == 0 || errno == ESRCH;
+  return wait.Box > 0 && kill(wait.Box, SIGKILL) == 0;
 }
 
 // SDL's box runs a loop of its own until it is answered (on X11 it waits for its process), in which the
@@ -1046,7 +1140,9 @@ void Desktop_Box_Forked() {
 // the window's events, and a window whose picture was lost shows it again as in any pump. What the user
 // gives to the window meanwhile is the box's. The window comes back as it was: the focus that the box
 // takes does not minimise a full-screen window, and once the box is answered the window is restored, in
-// the full-screen state it had, raised and given the focus again.
+// the full-screen state it had, raised and given the focus again. The wait ends when the box's process
+// ends, however it ends; the window closed meanwhile (the program told to end among it) ends the box's
+// process, so that the program goes on to its end as it would without the box.
 DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const char* text) {
   WindowState& s = S();
   SDL_Window* window = s.Window;
@@ -1054,7 +1150,6 @@ DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const c
   if (window == nullptr || (before & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
     return Ask_Sdl_Box(caption, text, window);
   static const Uint32 answered_event = [] {
-    pthread_atfork(nullptr, &Desktop_Box_Forked, nullptr);
     const Uint32 type = SDL_RegisterEvents(1);
     return type != static_cast<Uint32>(-1) ? type : static_cast<Uint32>(SDL_USEREVENT);
   }();
@@ -1092,12 +1187,17 @@ DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const c
     std::unique_lock<std::mutex> lock(wait.Lock);
     wait.Changed.wait(lock, [&wait] { return wait.Forked || wait.Answered; });
   }
+  const bool closing_before = s.Closing;  // a window closed before the box came up does not end it
+  bool ended = false;
   while (!answered()) {
     plat::window::Poll_Events();
     s.BoxInput.clear();  // the box's, and of no use to it
+    if (!ended && s.Closing && !closing_before) ended = End_Desktop_Box(wait);
     SDL_WaitEventTimeout(nullptr, 250);
   }
   asker.join();
+  answer.Closed = ended;
+  if (wait.BoxHandle >= 0) close(wait.BoxHandle);
   plat::window::Poll_Events();  // the focus the box gave back, seen while it cannot minimise the window
   SDL_ResetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS);
 
@@ -1148,9 +1248,15 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
       // A worker of ours, not one of SDL's threads: what SDL kept for it would outlive it.
       SDL_TLSCleanup();
     }
-    if (answer.Shown == 0) return IDOK;
-    DEBUG_WARN("window", "the desktop's message box did not show (%s): it is drawn in the program's window",
-               answer.Error.c_str());
+    if (answer.Shown == 0 || answer.Closed) return IDOK;
+    if (answer.Split) {
+      DEBUG_WARN("window",
+                 "the desktop's message box ended without an answer (%s): it is drawn in the program's window",
+                 answer.Error.c_str());
+    } else {
+      DEBUG_WARN("window", "the desktop's message box did not show (%s): it is drawn in the program's window",
+                 answer.Error.c_str());
+    }
   }
   // Drawn by the program itself where a user can see it, or where a scripted run answers it.
   if (main_thread && (Real_Display() || s.BoxTurn) && Run_Drawn_Box(text8.c_str(), caption8.c_str())) return IDOK;

@@ -60,9 +60,6 @@ inline bool Is_Fault(const std::string& text) {
 // or its text, with what is wrong. An entry goes once its fault is mended.
 inline std::vector<Expected> Known_Unmended() {
   return {
-      {"ASSERTION FAILED: CurrentInterface",
-       "the session's software mouse is moved into a view's scene while no interface is current "
-       "(Set_Current_View); mended in the pointer work"},
       {" interface_sort_list.cpp 269",
        "a picture-in-picture scene is added while no interface of the view's sort list is current; not looked into"},
       {" radar_system.cpp 239",

@@ -587,7 +587,7 @@ class SessionRun : public creatortest::CreatorRun {
   // first, and any is unexpected.
   static std::vector<std::string> Unexpected(const ReportCapture& reports) {
     Debug_Report_Tell_Left_Out();
-    return reportplaces::Not_Allowed(reports.Texts(), {"win32_handlers", "log tcpmgr", "ASSERTION FAILED: CurrentInterface"});
+    return reportplaces::Not_Allowed(reports.Texts(), {"win32_handlers", "log tcpmgr"});
   }
 
   // ---- probe ----

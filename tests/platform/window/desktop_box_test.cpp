@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/window/drawn_message_box.h"
 #include "platform/window/window.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/window_picture.h"
 
 // Last: the X library's macros (None, Bool, True...) reach nothing of ours.
@@ -114,7 +116,7 @@ class ScopedEnv {
 // point at it while it lives.
 class OwnDesktop {
  public:
-  bool Start(std::string& error, const char* screen = "1024x768x24", bool window_manager = true) {
+  bool Start(std::string& error, const char* screen = "1024x768x24", bool with_window_manager = true) {
     int fds[2];
     if (pipe(fds) != 0) return error = "no pipe", false;
     // Xvfb names the display it took on the pipe once it takes connections.
@@ -129,7 +131,7 @@ class OwnDesktop {
     Name = ":" + number;
     DisplayEnv.emplace("DISPLAY", Name.c_str());
     DriverEnv.emplace("SDL_VIDEODRIVER", "x11");
-    if (!window_manager) return true;
+    if (!with_window_manager) return true;
     Wm = Spawn({"openbox", "--sm-disable"});
     if (Wm <= 0) return error = "openbox did not start (scripts/setup.sh installs it)", false;
     Display* d = XOpenDisplay(Name.c_str());
@@ -156,6 +158,11 @@ class OwnDesktop {
   }
   // True for the processes of the desktop itself.
   bool Owns(pid_t pid) const { return pid == Server || pid == Wm; }
+  // The X server ends, as when the user logs out; the window manager ends with it.
+  void End_Server() {
+    Stop(Server);
+    Server = -1;
+  }
   std::string Name;
 
  private:
@@ -288,6 +295,34 @@ class DesktopUser {
     XSync(D, False);
   }
 
+  // The client that made the window is cut off from the X server, as `xkill` or a desktop's "force quit"
+  // does: its windows go, and its connection ends.
+  void Kill_Client(Window w) {
+    XKillClient(D, w);
+    XSync(D, False);
+  }
+
+  // The user minimises the window, as the window manager's button or key does.
+  void Iconify(Window w) {
+    XIconifyWindow(D, w, DefaultScreen(D));
+    XSync(D, False);
+  }
+  bool Is_Full_Screen(Window w) { return Has_State(w, "_NET_WM_STATE_FULLSCREEN"); }
+  // Minimised, as the window manager keeps it (IconicState in WM_STATE).
+  bool Is_Iconic(Window w) {
+    const Atom wm_state = XInternAtom(D, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool iconic = XGetWindowProperty(D, w, wm_state, 0, 2, False, wm_state, &type, &format, &count, &left,
+                                           &data) == Success &&
+                        data != nullptr && format == 32 && count >= 1 &&
+                        reinterpret_cast<const long*>(data)[0] == IconicState;
+    if (data != nullptr) XFree(data);
+    return iconic;
+  }
+
   // Returns once the window manager has handled every request that reached the server before: it answers
   // a request for a new window's frame extents only after those.
   bool Window_Manager_Caught_Up() {
@@ -330,6 +365,20 @@ class DesktopUser {
   }
 
  private:
+  bool Has_State(Window w, const char* state) {
+    const Atom wanted = XInternAtom(D, state, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool has = false;
+    if (XGetWindowProperty(D, w, XInternAtom(D, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &left, &data) == Success &&
+        data != nullptr && format == 32)
+      for (unsigned long i = 0; i < count; ++i) has = has || reinterpret_cast<const Atom*>(data)[i] == wanted;
+    if (data != nullptr) XFree(data);
+    return has;
+  }
   // The window's title as its bytes (in UTF-8 or Latin-1, whichever it was given in).
   std::string Title(Window w) {
     std::string title;
@@ -820,6 +869,330 @@ TEST(FittedFrameOnWideDisplay, AWindowedDeviceResetToFullScreenCoversTheDisplay)
     EXPECT_EQ(client.right, 800) << "the program's client area is the frame";
     EXPECT_EQ(client.bottom, 600);
   }
+}
+
+// Exit-time work as the program has it: a thread of the program's own (the creator's texture loader) told
+// to stop, and waited for until it says it has finished. A process split off from the program has no such
+// thread: run there, this work waits for ever.
+class ThreadJoinedAtExit {
+ public:
+  ThreadJoinedAtExit()
+      : Worker([this] {
+          std::unique_lock<std::mutex> lock(Lock);
+          Changed.wait(lock, [this] { return Stopping; });
+          Finished = true;
+          Changed.notify_all();
+        }) {}
+  ~ThreadJoinedAtExit() {
+    {
+      std::unique_lock<std::mutex> lock(Lock);
+      Stopping = true;
+      Changed.notify_all();
+      Changed.wait(lock, [this] { return Finished; });
+    }
+    Worker.join();
+  }
+  ThreadJoinedAtExit(const ThreadJoinedAtExit&) = delete;
+  ThreadJoinedAtExit& operator=(const ThreadJoinedAtExit&) = delete;
+
+ private:
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Stopping = false;
+  bool Finished = false;
+  std::thread Worker;
+};
+void Have_Exit_Work_That_Waits_For_A_Thread() {
+  static ThreadJoinedAtExit work;
+  (void)work;
+}
+
+// Pumps the window's events until it is up (shown, neither hidden nor minimised).
+bool Window_Is_Up(SDL_Window* window) {
+  return Wait_For([&] {
+    plat::window::Poll_Events();
+    const Uint32 f = SDL_GetWindowFlags(window);
+    return (f & SDL_WINDOW_SHOWN) != 0 && (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+  });
+}
+
+// The program's main window at the test's display, and whatever ends the case, gone with it.
+class BoxTestWindow {
+ public:
+  explicit BoxTestWindow(bool windowed) {
+    plat::window::WindowConfig config;
+    config.Windowed = windowed;
+    Handle = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
+    Users().Earlier = XSetErrorHandler(&Ignore_Users_Errors);
+  }
+  ~BoxTestWindow() {
+    plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+    XSetErrorHandler(Users().Earlier);
+    plat::window::Close_Main_Window();
+  }
+  BoxTestWindow(const BoxTestWindow&) = delete;
+  BoxTestWindow& operator=(const BoxTestWindow&) = delete;
+  SDL_Window* Sdl() const { return static_cast<SDL_Window*>(static_cast<void*>(Handle)); }
+  HWND Handle = nullptr;
+};
+
+// SIGTERM to this program, as a session's end or a user's "end this program" sends it, once SDL has taken
+// the signal to turn it into a close (a default action would end the test program instead).
+bool Send_Sigterm_To_This_Program() {
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) return false;
+  kill(getpid(), SIGTERM);
+  return true;
+}
+
+// The messages that reach the program's queue within a state wait, until `last` among them.
+std::vector<MSG> Messages_Until(UINT last) {
+  std::vector<MSG> got;
+  Wait_For([&] {
+    MSG m{};
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      got.push_back(m);
+      if (m.message == last) return true;
+    }
+    return false;
+  });
+  return got;
+}
+bool Holds(const std::vector<MSG>& messages, UINT message, WPARAM w = WPARAM(-1)) {
+  return std::any_of(messages.begin(), messages.end(), [&](const MSG& m) {
+    return m.message == message && (w == WPARAM(-1) || m.wParam == w);
+  });
+}
+
+// The box ended from outside, at an X server with and without a window manager. Its own window killed (a
+// desktop's "force quit", `xkill`): its process, whose connection ends, ends, and the program's wait with
+// it; the box that was not answered is drawn in the window instead, and said once in the log. The
+// program told to end (SIGTERM) while the box waits: the box's process is ended and the program goes on
+// to its close, as without a box. Either way the window takes input again. The program has exit-time
+// work that the box's process must never run: it would wait there for ever.
+TEST(DesktopBoxThread, TheBoxEndedFromOutsideEndsTheWaitAndTheWindowTakesInputAgain) {
+  Have_Exit_Work_That_Waits_For_A_Thread();
+  enum class End { KillTheBoxsWindow, Sigterm };
+  struct Case {
+    const char* What;
+    bool WindowManager;
+    End How;
+  };
+  for (const Case& c : {Case{"box's window killed, openbox", true, End::KillTheBoxsWindow},
+                        Case{"box's window killed, no window manager", false, End::KillTheBoxsWindow},
+                        Case{"SIGTERM, openbox", true, End::Sigterm},
+                        Case{"SIGTERM, no window manager", false, End::Sigterm}}) {
+    SCOPED_TRACE(c.What);
+    OwnDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(error, "1024x768x24", c.WindowManager)) << error;
+    BoxTestWindow window(true);
+    ASSERT_NE(window.Handle, nullptr);
+    ASSERT_TRUE(Window_Is_Up(window.Sdl())) << "the window never came up";
+    const ProgramOnX on_x = On_X(window.Sdl());
+    ASSERT_NE(on_x.Connection, nullptr);
+    ReportCapture reports;
+
+    std::vector<std::string> faults;
+    Await_Box_Split();
+    std::thread player([&] {
+      Wait_For_Box_Split();
+      if (!Wait_For([&] { return !Box_Processes(desktop).empty(); })) {
+        faults.push_back("no process of the box's came");
+        return;
+      }
+      {
+        DesktopUser user(desktop.Name);
+        Window box = None;
+        if (!user.Connected() || !Wait_For([&] { return (box = user.Find(BOX_CAPTION)) != None; })) {
+          faults.push_back("the desktop's box never showed");
+          End_Box_Processes(desktop);
+          return;
+        }
+        if (c.How == End::KillTheBoxsWindow) {
+          user.Kill_Client(box);
+        } else if (!Send_Sigterm_To_This_Program()) {
+          faults.push_back("SIGTERM is not taken by SDL: it would end the test program, or nothing");
+          End_Box_Processes(desktop);
+          return;
+        }
+      }
+      if (!Wait_For([&] { return Box_Processes(desktop).empty(); })) {
+        faults.push_back("the box's process stayed");
+        End_Box_Processes(desktop);
+      }
+    });
+    Wait_Until_The_User_Waits();
+    bool drawn = false;
+    plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
+      drawn = true;
+      plat::window::Post_Key(VK_RETURN, true);
+      plat::window::Post_Key(VK_RETURN, false);
+    });
+    EXPECT_EQ(MessageBoxA(window.Handle, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR), IDOK);
+    plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+    player.join();
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    EXPECT_TRUE(Box_Processes(desktop).empty()) << "a process of the box's is left";
+
+    size_t said = 0;
+    for (const std::string& t : ReportCapture::Texts()) said += t.find("ended without an answer") != std::string::npos;
+    if (c.How == End::KillTheBoxsWindow) {
+      EXPECT_TRUE(drawn) << "the box that was not answered is drawn in the window";
+      EXPECT_EQ(said, 1u) << "said once in the log";
+    } else {
+      EXPECT_FALSE(drawn) << "a program told to end shows the box no more";
+      EXPECT_EQ(said, 0u);
+      const std::vector<MSG> closing = Messages_Until(WM_QUIT);
+      EXPECT_TRUE(Holds(closing, WM_DESTROY) && Holds(closing, WM_QUIT)) << "the program goes on to its close";
+    }
+    // The window takes input again: a key given to it reaches the program.
+    DesktopUser user(desktop.Name);
+    user.Press_Return(on_x.Id);
+    EXPECT_TRUE(Holds(Messages_Until(WM_KEYUP), WM_KEYDOWN, WPARAM(VK_RETURN))) << "the window takes no input";
+  }
+}
+
+// The program itself, split off by the test below into a process of its own: its window at the test's
+// display, and the desktop's box over it. It ends with its X connection.
+TEST(DesktopBoxProgramThread, AsksForTheBoxWhenItsTestRunsIt) {
+  if (std::getenv("TESS_DESKTOP_BOX_PROGRAM") == nullptr) GTEST_SKIP() << "run by TheXServerEndingLeavesNoBoxBehind";
+  Have_Exit_Work_That_Waits_For_A_Thread();
+  BoxTestWindow window(true);
+  ASSERT_NE(window.Handle, nullptr);
+  ASSERT_TRUE(Window_Is_Up(window.Sdl()));
+  MessageBoxA(window.Handle, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR);
+}
+
+// The processes that `pid`'s threads started.
+std::vector<pid_t> Children_Of(pid_t pid) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream children(task.path() / "children");
+    pid_t child = 0;
+    while (children >> child) found.push_back(child);
+  }
+  return found;
+}
+
+// Waits for the child `pid` to end; true once it has ended (or is no child of this process).
+bool Child_Ends(pid_t pid) {
+  return Wait_For([pid] {
+    const pid_t r = waitpid(pid, nullptr, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+// The X server ends while the box is up (the user logs out), with and without a window manager. The
+// program ends with its connection, and no process of the box's is left behind. The test takes in what
+// the program leaves behind (a subreaper), so that it sees, and ends, a box's process that outlives it.
+TEST(DesktopBoxThread, TheXServerEndingLeavesNoBoxBehind) {
+  struct Subreaper {
+    Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~Subreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } subreaper;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  for (const bool window_manager : {true, false}) {
+    SCOPED_TRACE(window_manager ? "openbox" : "no window manager");
+    OwnDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(error, "1024x768x24", window_manager)) << error;
+    pid_t program = -1;
+    std::vector<pid_t> boxes;
+    // Whatever ends the case, what it started ends too.
+    struct CaseEnd {
+      pid_t& Program;
+      std::vector<pid_t>& Boxes;
+      ~CaseEnd() {
+        for (const pid_t pid : Boxes) kill(pid, SIGKILL);
+        if (Program > 0) kill(Program, SIGKILL);
+        for (const pid_t pid : Boxes) waitpid(pid, nullptr, 0);
+        if (Program > 0) waitpid(Program, nullptr, 0);
+      }
+    } case_end{program, boxes};
+    {
+      const ScopedEnv program_mode("TESS_DESKTOP_BOX_PROGRAM", "1");
+      program = Spawn({self, "--gtest_filter=DesktopBoxProgramThread.*"});
+    }
+    ASSERT_GT(program, 0);
+    {
+      // A window that goes while the user looks at it is no fault.
+      struct UserErrors {
+        UserErrors() { Users().Earlier = XSetErrorHandler(&Ignore_Users_Errors); }
+        ~UserErrors() { XSetErrorHandler(Users().Earlier); }
+      } user_errors;
+      DesktopUser user(desktop.Name);
+      ASSERT_TRUE(user.Connected());
+      ASSERT_TRUE(Wait_For([&] { return user.Find(BOX_CAPTION) != None; })) << "the program's box never showed";
+      ASSERT_TRUE(Wait_For([&] { return !(boxes = Children_Of(program)).empty(); })) << "no process of the box's";
+    }  // the user's connection goes before the server
+    desktop.End_Server();
+    ASSERT_TRUE(Child_Ends(program)) << "the program did not end with its X connection";
+    program = -1;
+    for (const pid_t box : boxes) {
+      std::ifstream stat("/proc/" + std::to_string(box) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      // Its id, name, state and parent.
+      size_t cut = line.find(')');
+      for (int field = 0; field < 2 && cut != std::string::npos; ++field) cut = line.find(' ', cut + 1);
+      EXPECT_TRUE(Child_Ends(box)) << "the box's process was left behind: " << line.substr(0, cut);
+    }
+  }
+}
+
+// The program's full-screen window minimised by the user while the box waits comes back as it was once
+// the box is answered: shown, full screen, with the focus.
+TEST(DesktopBoxThread, TheWindowMinimisedWhileTheBoxWaitsComesBackFullScreen) {
+  OwnDesktop desktop;
+  std::string error;
+  ASSERT_TRUE(desktop.Start(error)) << error;
+  const ScopedEnv minimise_on_focus_loss("SDL_VIDEO_MINIMIZE_ON_FOCUS_LOSS", "1");
+  BoxTestWindow window(false);
+  ASSERT_NE(window.Handle, nullptr);
+  ASSERT_TRUE(Window_Comes_Back(window.Sdl(), true)) << "the window never came up";
+  const ProgramOnX on_x = On_X(window.Sdl());
+  ASSERT_NE(on_x.Connection, nullptr);
+  std::vector<std::string> faults;
+  Await_Box_Split();
+  std::thread player([&] {
+    Wait_For_Box_Split();
+    if (!Wait_For([&] { return !Box_Processes(desktop).empty(); }))
+      return faults.push_back("no process of the box's came");
+    DesktopUser user(desktop.Name);
+    Window box = None;
+    if (!user.Connected() || !Wait_For([&] { return (box = user.Find(BOX_CAPTION)) != None; })) {
+      faults.push_back("the desktop's box never showed");
+      return End_Box_Processes(desktop);
+    }
+    user.Iconify(on_x.Id);
+    if (!Wait_For([&] { return user.Is_Iconic(on_x.Id); })) faults.push_back("the window could not be minimised");
+    user.Press_Return(box);
+    if (!Wait_For([&] { return user.Find(BOX_CAPTION) == None; })) {
+      faults.push_back("Return did not answer the box");
+      End_Box_Processes(desktop);
+    }
+  });
+  Wait_Until_The_User_Waits();
+  bool drawn = false;
+  plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
+    drawn = true;
+    plat::window::Post_Key(VK_RETURN, true);
+    plat::window::Post_Key(VK_RETURN, false);
+  });
+  MessageBoxA(window.Handle, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR);
+  plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+  player.join();
+  EXPECT_FALSE(drawn) << "the desktop's box failed and the box was drawn in the window";
+  for (const std::string& f : faults) ADD_FAILURE() << f;
+  XSync(on_x.Connection, False);
+  DesktopUser user(desktop.Name);
+  EXPECT_TRUE(user.Window_Manager_Caught_Up());
+  EXPECT_TRUE(Window_Comes_Back(window.Sdl(), true)) << "flags after the box: " << std::hex
+                                                     << SDL_GetWindowFlags(window.Sdl());
+  EXPECT_TRUE(user.Is_Full_Screen(on_x.Id)) << "the window manager shows the window full screen";
 }
 
 }  // namespace

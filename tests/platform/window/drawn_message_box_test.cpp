@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -257,6 +259,19 @@ TEST_F(DrawnBoxTest, TheBoxShowsInTheWindowWhenTheDesktopsBoxFails) {
   EXPECT_NEAR((ok_first + ok_last) / 2, Centre_X(button), 3);
 }
 
+// SIGTERM to this program, as a desktop's or a user's "end this program" sends it, once SDL has taken
+// the signal to turn it into a close (a default action would end the test program instead).
+void Tell_The_Program_To_End() {
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) {
+    ADD_FAILURE() << "SIGTERM is not taken by SDL: it would end the test program, or nothing";
+    plat::window::Post_Close();
+    return;
+  }
+  kill(getpid(), SIGTERM);
+}
+
 // The box waits for its answer, and takes only a whole answer: a click pressed and released on its
 // button, or Enter, Space or Escape pressed while it is up, or the window closed. A click elsewhere, a
 // press that slides off the button, another key, or the release of an Enter held from before do not
@@ -310,6 +325,24 @@ TEST_F(DrawnBoxTest, TheBoxIsAnsweredByItsButtonOrAKey) {
   });
   EXPECT_EQ(MessageBoxA(Window, "after the close", "Error", MB_OK), IDOK);
   EXPECT_EQ(turns, 2);
+}
+
+// The program told to end while the box waits (a session's end, a user's "end this program"): the box
+// ends, and the program goes on to its close, as without a box.
+TEST_F(DrawnBoxTest, TheProgramToldToEndEndsTheBox) {
+  int turns = 0;
+  plat::window::Set_Drawn_Box_Turn_Hook([&](const DrawnBoxPlace&) {
+    if (++turns == 2) Tell_The_Program_To_End();
+    End_Unanswered_Box(turns);
+  });
+  EXPECT_EQ(MessageBoxA(Window, "bad file", "Error", MB_OK), IDOK);
+  EXPECT_EQ(turns, 2) << "ended on the turn after the signal";
+  bool destroyed = false, quit = false;
+  for (const MSG& m : Drain()) {
+    destroyed = destroyed || m.message == WM_DESTROY;
+    quit = quit || m.message == WM_QUIT;
+  }
+  EXPECT_TRUE(destroyed && quit) << "the close goes on to the program";
 }
 
 // What the desktop's box was last handed; it refuses, so that the same text is drawn as well.
