@@ -151,7 +151,11 @@ bool StarbaseViewClass::Init() {
   RoomLayer = std::make_unique<LayerClass>(RoomScene, RoomCamera, false, false);
   MouseText = new FontSys("MouseText_SBASE", nullptr, "");
   MouseText->Set_Hidden(true);
-  if (Get_Interface_Scene() != nullptr) Get_Interface_Scene()->Add_Render_Object(MouseText);
+  if (Get_Interface_Scene() != nullptr) {
+    // The text follows the mouse over every window: it belongs to the scene's front list.
+    LocalInterfaceSort front(Get_Interface_Scene(), true);
+    Get_Interface_Scene()->Add_Render_Object(MouseText);
+  }
   if (Get_Starbase_Facility_Hooks().Create_Trade_Window != nullptr)
     TradeWindow = Get_Starbase_Facility_Hooks().Create_Trade_Window(this, Get_Client());
   if (TradeWindow != nullptr) TradeWindow->Set_View(this, false);
