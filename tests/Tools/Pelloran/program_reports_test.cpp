@@ -653,7 +653,7 @@ TEST(ProgramReports, ALinkAFifoADeviceOrAnotherUsersFileInTheLogsPlaceIsLeftAlon
         Write_Numbered_Lines('b', 20);
         Stop_Program_Reports();
       }));
-      const int status = child.Finish();
+      const int status = child.Finish(60);
       std::string came_through;
       if (reader >= 0) {
         char buffer[4096];
@@ -661,7 +661,10 @@ TEST(ProgramReports, ALinkAFifoADeviceOrAnotherUsersFileInTheLogsPlaceIsLeftAlon
         close(reader);
       }
       const std::string said = Read_Text_File(folder.File("said"));
-      ASSERT_NE(status, LogTestChild::HUNG) << "the creator blocked: " << said;
+      if (status == LogTestChild::HUNG) {
+        ADD_FAILURE() << "the creator blocked";
+        continue;
+      }
       ASSERT_EQ(status, 0) << said;
       const std::string warnings = Warnings(said);
       EXPECT_EQ(Count(warnings, "not a plain file of the user's own"), 1u) << warnings;
