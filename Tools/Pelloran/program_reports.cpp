@@ -63,12 +63,12 @@ const char* Kind_Name(int type) {
   }
 }
 
-void Say(const std::string& text) { std::fprintf(stderr, "Pelloran: warning: %s\n", text.c_str()); }
+void Say_Warning(const std::string& text) { std::fprintf(stderr, "Pelloran: warning: %s\n", text.c_str()); }
 
 void Say_Once(bool& said, const std::string& text) {
   if (said) return;
   said = true;
-  Say(text);
+  Say_Warning(text);
 }
 
 // Holds the lock on the log's folder that every creator writing this log takes while it looks at the
@@ -283,7 +283,7 @@ void Write_Line(ReportSink& sink, int type, const std::string& line) {
   if (sink.LinesNotLogged > 0) {
     const std::string told = Lines_Not_Logged(sink);
     sink.LinesNotLogged = 0;
-    Say(told);
+    Say_Warning(told);
     Put_In_Log(sink, Log_Line(DEBUG_REPORT_WARNING, told));
   }
   Put_In_Log(sink, text);
@@ -387,8 +387,8 @@ DebugReportCallback Start_Program_Reports(bool debug, const std::string& log_pat
     sink.LogName = slash == std::string::npos ? log_path : log_path.substr(slash + 1);
     sink.OldName = sink.LogName + ".1";
     if (log_path.empty()) {
-      Say("there is no log: the user has no state folder of its own ($XDG_STATE_HOME, $HOME or a home in the "
-          "password database); reports go to standard error only");
+      Say_Warning("there is no log: the user has no state folder of its own ($XDG_STATE_HOME, $HOME or a home in "
+                  "the password database); reports go to standard error only");
     } else {
       const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : log_path.substr(0, slash);
       if (slash != std::string::npos && slash > 0) Make_Own_Folders(folder);
@@ -427,7 +427,7 @@ void Stop_Program_Reports() {
     const LogFolderLock folder_lock(sink);
     const std::string told = Lines_Not_Logged(sink);
     sink.LinesNotLogged = 0;
-    Say(told);
+    Say_Warning(told);
     if (folder_lock.Is_Held()) Put_In_Log(sink, Log_Line(DEBUG_REPORT_WARNING, told));
   }
   sink.Last.clear();

@@ -603,7 +603,9 @@ TEST(ProgramReports, ALinkAFifoADeviceOrAnotherUsersFileInTheLogsPlaceIsLeftAlon
   const bool root = geteuid() == 0;
   const std::vector<LogStandIn> stand_ins = {
       {"a symbolic link", "a symbolic link", false, false,
-       [](const std::string& at, const std::string& victim, uid_t) { return symlink(victim.c_str(), at.c_str()) == 0; }},
+       [](const std::string& at, const std::string& victim, uid_t) {
+         return symlink(victim.c_str(), at.c_str()) == 0;
+       }},
       {"a hard link", "a file with 2 names (hard links)", false, false,
        [](const std::string& at, const std::string& victim, uid_t) { return link(victim.c_str(), at.c_str()) == 0; }},
       {"a FIFO", "a FIFO", false, false,
@@ -668,7 +670,8 @@ TEST(ProgramReports, ALinkAFifoADeviceOrAnotherUsersFileInTheLogsPlaceIsLeftAlon
       ASSERT_EQ(status, 0) << said;
       const std::string warnings = Warnings(said);
       EXPECT_EQ(Count(warnings, "not a plain file of the user's own"), 1u) << warnings;
-      EXPECT_NE(warnings.find(std::string(" is ") + stand_in.Said + ", not a plain file"), std::string::npos) << warnings;
+      const std::string named = std::string(" is ") + stand_in.Said + ", not a plain file";
+      EXPECT_NE(warnings.find(named), std::string::npos) << warnings;
       EXPECT_EQ(Count(said, "Pelloran: error: writer b line "), 20u);
       EXPECT_EQ(came_through, "") << "lines went into the FIFO";
       // What lies in the log's place is as it was, and so are the victim and its owner.
@@ -728,7 +731,8 @@ TEST(ProgramReports, ACreatorStoppedWhileItHoldsTheLogCostsOneShortWait) {
     const char* When;
     bool Resumed;  // the holder is resumed before the other's end
     int After;     // lines the other writes after that
-  } cases[] = {{"the holder resumed before the other ends", true, 5}, {"the holder stopped still at the end", false, 0}};
+  } cases[] = {{"the holder resumed before the other ends", true, 5},
+               {"the holder stopped still at the end", false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.When);
     TempFolder folder;
