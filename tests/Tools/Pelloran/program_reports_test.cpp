@@ -442,41 +442,66 @@ TEST(ProgramReports, OnAFullDiskOrAtAFileSizeLimitTheLogMakesRoomForTheNewestLin
   if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
+// A pipe whose ends are closed however the test ends.
+struct LogTestPipe {
+  int End[2] = {-1, -1};
+  LogTestPipe() {
+    if (pipe(End) != 0) End[0] = End[1] = -1;
+  }
+  ~LogTestPipe() {
+    for (int end : End)
+      if (end >= 0) close(end);
+  }
+  LogTestPipe(const LogTestPipe&) = delete;
+  LogTestPipe& operator=(const LogTestPipe&) = delete;
+};
+
 // Two creators on one log, one writing a line for every `Every` of the other's: the bound holds for the
 // file, each moves aside only a full log, and each follows the log to its new file when the other has
-// moved it aside, so that neither loses more than the bound drops.
+// moved it aside, so that neither loses more than the bound drops. The busy one keeps at most a few of
+// the quiet one's turns ahead, however the machine shares its time between them: the latest lines of
+// both are then the log's latest.
 TEST(ProgramReports, TwoCreatorsOnOneLogKeepOneBoundAndEveryRecentLine) {
   const struct {
     const char* Pair;
     int Every;
   } cases[] = {{"as busy as each other", 1}, {"a busy one and a quiet one", 20}};
+  constexpr int AHEAD = 100;  // turns the busy one may be ahead of the quiet one
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Pair);
     TempFolder folder;
     const std::string log = folder.File("pelloran.log");
     constexpr int BUSY = 20000;
     const int quiet_lines = BUSY / c.Every;
-    int pace[2];
-    ASSERT_EQ(pipe(pace), 0);
+    LogTestPipe pace, back;
+    ASSERT_GE(pace.End[0], 0);
+    ASSERT_GE(back.End[0], 0);
     const pid_t busy = Start_Apart(folder.File("said-a"), false, [&] {
-      close(pace[0]);
+      close(pace.End[0]);
+      close(back.End[1]);
       Start_Program_Reports(false, log);
       Write_Numbered_Lines('a', BUSY, [&](int n) {
-        if (n % c.Every == c.Every - 1 && write(pace[1], "+", 1) != 1) _exit(3);
+        if (n % c.Every != c.Every - 1) return;
+        char mark;
+        if (write(pace.End[1], "+", 1) != 1 || (n / c.Every >= AHEAD && read(back.End[0], &mark, 1) != 1)) _exit(3);
       });
       Stop_Program_Reports();
     });
     const pid_t quiet = Start_Apart(folder.File("said-b"), false, [&] {
-      close(pace[1]);
+      close(pace.End[1]);
+      close(back.End[0]);
       Start_Program_Reports(false, log);
       char mark;
       Write_Numbered_Lines('b', quiet_lines, [&](int) {
-        if (read(pace[0], &mark, 1) != 1) _exit(3);
+        if (read(pace.End[0], &mark, 1) != 1 || write(back.End[1], "+", 1) != 1) _exit(3);
       });
       Stop_Program_Reports();
     });
-    close(pace[0]);
-    close(pace[1]);
+    // Only the children hold the pipes' ends, but for the quiet one's marks back, which may outlast the busy one.
+    for (int* end : {&pace.End[0], &pace.End[1], &back.End[1]}) {
+      close(*end);
+      *end = -1;
+    }
     EXPECT_EQ(Finish_Apart(busy), 0);
     EXPECT_EQ(Finish_Apart(quiet), 0);
     const std::string current = Read_Text_File(log);
@@ -484,7 +509,8 @@ TEST(ProgramReports, TwoCreatorsOnOneLogKeepOneBoundAndEveryRecentLine) {
     EXPECT_LE(current.size(), size_t(LOG_BOUND));
     EXPECT_LE(moved.size(), size_t(LOG_BOUND));
     EXPECT_GT(moved.size(), size_t(LOG_BOUND) - LOG_LINE) << "only a full log is moved aside";
-    EXPECT_TRUE(Latest_Lines_Whole(moved + current, {{'a', BUSY - 1}, {'b', quiet_lines - 1}}));
+    EXPECT_TRUE(Latest_Lines_Whole(moved + current, {{'a', BUSY - 1}, {'b', quiet_lines - 1}}))
+        << Warnings(Read_Text_File(folder.File("said-a"))) << Warnings(Read_Text_File(folder.File("said-b")));
   }
 }
 
@@ -530,20 +556,6 @@ bool Mark_Came(int from, int seconds) {
   char mark;
   return poll(&wait_for, 1, seconds * 1000) == 1 && read(from, &mark, 1) == 1;
 }
-
-// A pipe whose ends are closed however the test ends.
-struct LogTestPipe {
-  int End[2] = {-1, -1};
-  LogTestPipe() {
-    if (pipe(End) != 0) End[0] = End[1] = -1;
-  }
-  ~LogTestPipe() {
-    for (int end : End)
-      if (end >= 0) close(end);
-  }
-  LogTestPipe(const LogTestPipe&) = delete;
-  LogTestPipe& operator=(const LogTestPipe&) = delete;
-};
 
 // A user id that the password database does not know (another user's, to the program).
 uid_t Unknown_User() {
