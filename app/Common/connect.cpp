@@ -1,6 +1,8 @@
 #include "app/Common/connect.h"
 
+#include <pwd.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
@@ -78,12 +81,24 @@ std::unique_ptr<INIClass>& Network_INI_Holder() {
   return ini;
 }
 
+// The user's own state folder: $XDG_STATE_HOME, else ~/.local/state with the home from $HOME or, where
+// that is not set, from the password database. Empty when there is none: the packet logs never go to a
+// folder that other users may share (the program's own folder may be an install folder).
 std::string State_Folder() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return state;
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
-  return plat::Program_Folder();
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
+  passwd entry;
+  passwd* found = nullptr;
+  int failed = 0;
+  while ((failed = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (size_t(1) << 20))
+    buffer.resize(buffer.size() * 2);
+  if (failed != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return std::string();
+  return std::string(found->pw_dir) + "/.local/state";
 }
 
 }  // namespace
@@ -388,6 +403,12 @@ void Make_Private(const std::filesystem::path& path, bool folder) {
 std::string Choose_Log_Folder() {
   namespace fs = std::filesystem;
   const std::string base = Get_Network_Log_Path();
+  if (base.empty()) {
+    DEBUG_WARN("network",
+               "there is no state folder of the user's own (HOME is not set and the password database gives no "
+               "home), so the packet logs are not written");
+    return std::string();
+  }
   fs::path above = fs::path(base).parent_path();
   if (above.empty()) above = ".";
   std::error_code error;
@@ -429,6 +450,7 @@ FileLogConnectionClass::FileLogConnectionClass(std::unique_ptr<ConnectionClass> 
   for (char& c : safe_name)
     if (c == '/' || c == '\\') c = '_';
   const std::string folder = Get_Network_Log_Folder();
+  if (folder.empty()) return;  // no folder of the user's own: no log
   std::error_code error;
   for (int i = 0; i < 1000; ++i) {
     char number[16];
@@ -482,7 +504,8 @@ void Release_Network_INI() { Network_INI_Holder().reset(); }
 std::string Get_Network_Log_Path() {
   const StringClass path = Get_Network_INI().Get_String("Network", "LogPath", "");
   if (!path.Is_Empty()) return path.Peek_Buffer();
-  return State_Folder() + "/tessival/glog";
+  const std::string state = State_Folder();
+  return state.empty() ? std::string() : state + "/tessival/glog";
 }
 
 ConnectionFactoryHooks Set_Connection_Factory_Hooks(const ConnectionFactoryHooks& hooks) {

@@ -3,6 +3,8 @@
 // statistics, and the local listener registry behind the factory.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 #include "app/dbgmgr/program_clock.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/stranger_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -195,6 +198,88 @@ TEST_F(FileLogTest, FolderFallsBackToTheOneAboveWhenAllThousandExist) {
   ProbePacket probe(1);
   EXPECT_TRUE(log.Send_Packet(&probe));
   EXPECT_EQ(raw_inner->Sent, 1);
+}
+
+// The packet logs go to the user's own state folder only: the home from HOME or, without it, from the
+// password database. A user with neither has no packet logs, said once; they never go to the program's
+// folder or another that other users may share.
+TEST_F(FileLogTest, PacketLogsOnlyInTheUsersOwnStateFolder) {
+  const passwd* entry = getpwuid(geteuid());
+  const std::string own = entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/'
+                              ? std::string(entry->pw_dir) + "/.local/state/tessival/glog" : "";
+  struct Case {
+    const char* Home;  // nullptr: not set
+    const char* State;
+    std::string Path;          // for a user the password database knows
+    std::string StrangerPath;  // for one it does not know
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, own, ""},
+      {"relative", "relative", own, ""},
+      {"/h", nullptr, "/h/.local/state/tessival/glog", "/h/.local/state/tessival/glog"},
+      {nullptr, "/s", "/s/tessival/glog", "/s/tessival/glog"},
+  };
+  const auto enter = [](const Case& c) {
+    if (c.Home != nullptr) setenv("HOME", c.Home, 1);
+    else unsetenv("HOME");
+    if (c.State != nullptr) setenv("XDG_STATE_HOME", c.State, 1);
+    else unsetenv("XDG_STATE_HOME");
+  };
+  const auto trace = [](const Case& c) {
+    return std::string("HOME=") + (c.Home ? c.Home : "(unset)") + " XDG_STATE_HOME=" + (c.State ? c.State : "(unset)");
+  };
+  if (!own.empty()) {
+    const char* home = std::getenv("HOME");
+    const std::string saved_home = home != nullptr ? home : "";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(trace(c));
+      enter(c);
+      EXPECT_EQ(Get_Network_Log_Path(), c.Path);
+    }
+    if (home != nullptr) setenv("HOME", saved_home.c_str(), 1);
+    else unsetenv("HOME");
+  }
+
+  const std::string said_file = Dir.P("said");
+  const int status = Run_As_Stranger(said_file, [&] {
+    // What the program reports goes to standard error, where the test reads it.
+    const ReportCapture reports;
+    const auto say_reports = [] {
+      for (const std::string& text : ReportCapture::Texts()) std::fprintf(stderr, "%s\n", text.c_str());
+    };
+    int wrong = 0;
+    for (const Case& c : cases) {
+      enter(c);
+      if (Get_Network_Log_Path() != c.StrangerPath) {
+        std::fprintf(stderr, "with %s the packet logs go to \"%s\"\n", trace(c).c_str(), Get_Network_Log_Path().c_str());
+        ++wrong;
+      }
+    }
+    if (wrong != 0) return 1;
+    enter(cases[0]);
+    Forget_Network_Log_Folder();
+    for (const char* name : {"first", "second"}) {
+      auto inner = std::make_unique<Inner>();
+      Inner* raw_inner = inner.get();
+      FileLogConnectionClass log(std::move(inner), name);
+      ProbePacket probe(1);
+      if (log.Is_Logging() || !log.Send_Packet(&probe) || raw_inner->Sent != 1) {
+        std::fprintf(stderr, "the packet log went to %s\n", log.Get_File_Name().c_str());
+        return 2;
+      }
+    }
+    say_reports();
+    return 0;
+  });
+  if (status == STRANGER_UNAVAILABLE) GTEST_SKIP() << "the test cannot be a user the password database does not know";
+  std::ifstream in(said_file);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(status, 0) << said;
+  size_t told = 0;
+  for (size_t at = said.find("packet logs are not written"); at != std::string::npos;
+       at = said.find("packet logs are not written", at + 1))
+    ++told;
+  EXPECT_EQ(told, 1u) << said;
 }
 
 using AverageTest = ClockedTest;
