@@ -1,10 +1,13 @@
 #include "app/Common/connect.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -458,8 +461,21 @@ FileLogConnectionClass::FileLogConnectionClass(std::unique_ptr<ConnectionClass> 
     FileName = folder + "/" + safe_name + "-" + number + ".log";
     if (!std::filesystem::exists(FileName, error)) break;
   }
-  LogFile = std::fopen(FileName.c_str(), "w");
-  if (LogFile != nullptr) Make_Private(FileName, false);
+  // Opened without following a link or waiting for a FIFO's reader; only a plain file of the user's own
+  // with no other name is written (emptied first), never what someone else put in the log's place.
+  const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+      ::ftruncate(fd, 0) == 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0) {
+    LogFile = ::fdopen(fd, "w");
+    if (LogFile == nullptr) ::close(fd);
+    return;
+  }
+  // A file that cannot be opened at all (its folder not made) leaves the connection without logging.
+  if (fd < 0 && errno != ELOOP && errno != ENXIO) return;
+  if (fd >= 0) ::close(fd);
+  DEBUG_WARN("network", "the packet log %s is not written: what lies in its place is not a plain file of the user's own",
+             FileName.c_str());
 }
 
 FileLogConnectionClass::~FileLogConnectionClass() = default;

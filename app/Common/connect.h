@@ -200,7 +200,9 @@ class LogConnectionClass : public ConnectionWrapperClass {
 // creates; when none can be made (all exist, or the folder above cannot be made) the folder above it.
 // A user without a state folder of its own (see Get_Network_Log_Path) has no packet logs (said once).
 // Folders are made private (0700), the file readable by its owner only (0600). A file that cannot be
-// opened leaves the connection without logging.
+// opened leaves the connection without logging; so does anything in its place that is not a plain file
+// of the user's own with one name (a link, a FIFO, a device, a hard-linked or another user's file),
+// which is left alone and reported.
 class FileLogConnectionClass : public LogConnectionClass {
  public:
   FileLogConnectionClass(std::unique_ptr<ConnectionClass> inner, const char* name);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +200,70 @@ TEST_F(FileLogTest, FolderFallsBackToTheOneAboveWhenAllThousandExist) {
   ProbePacket probe(1);
   EXPECT_TRUE(log.Send_Packet(&probe));
   EXPECT_EQ(raw_inner->Sent, 1);
+}
+
+// A packet log is written only as a plain file of the user's own: a link, a FIFO or a file with a second
+// name in its place (where "LogPath" leads into a folder others write, and all its numbered folders are
+// taken) is left alone and what it leads to is kept; the connection goes on without a log.
+TEST_F(FileLogTest, APacketLogIsNeverWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  Get_Network_INI().Put_String("Network", "LogPath", Dir.P("shared/glog").c_str());
+  for (int i = 0; i < 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "glog%03d", i);
+    fs::create_directories(Dir.P(std::string("shared/") + name));
+  }
+  ASSERT_EQ(Get_Network_Log_Folder(), Dir.P("shared"));
+  // Fills a name's numbers up to the last, which the log then takes.
+  const auto fill = [&](const std::string& name) {
+    for (int i = 0; i < 999; ++i) {
+      char number[16];
+      std::snprintf(number, sizeof number, "-%03d.log", i);
+      Dir.Put("shared/" + name + number, "");
+    }
+    return Dir.P("shared/" + name + "-999.log");
+  };
+  const struct {
+    const char* Name;
+    std::function<void(const std::string& victim)> Plant;
+  } cases[] = {
+      {"dangling", [&](const std::string& victim) { fs::create_symlink(victim, Dir.P("shared/dangling-000.log")); }},
+      {"link",
+       [&](const std::string& victim) {
+         Dir.Put("victim-link", "precious");
+         fs::rename(Dir.P("victim-link"), victim);
+         fs::create_symlink(victim, fill("link"));
+       }},
+      {"second-name",
+       [&](const std::string& victim) {
+         Dir.Put("victim-hard", "precious");
+         fs::rename(Dir.P("victim-hard"), victim);
+         fs::create_hard_link(victim, fill("second-name"));
+       }},
+      {"fifo", [&](const std::string&) { ASSERT_EQ(mkfifo(fill("fifo").c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string victim = Dir.P(std::string("victim-of-") + c.Name);
+    c.Plant(victim);
+    const bool had_victim = fs::exists(victim);
+    ReportCapture reports;
+    auto inner = std::make_unique<Inner>();
+    Inner* raw_inner = inner.get();
+    FileLogConnectionClass log(std::move(inner), c.Name);
+    ProbePacket probe(1);
+    EXPECT_TRUE(log.Send_Packet(&probe));
+    EXPECT_EQ(raw_inner->Sent, 1);
+    EXPECT_FALSE(log.Is_Logging()) << log.Get_File_Name();
+    EXPECT_TRUE(reports.Contains("is not written")) << log.Get_File_Name();
+    if (had_victim) {
+      std::ifstream in(victim);
+      const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(kept, "precious");
+    } else {
+      EXPECT_FALSE(fs::exists(victim));
+    }
+  }
 }
 
 // The packet logs go to the user's own state folder only: the home from HOME or, without it, from the
