@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 #include "app/dbgmgr/debug_manager.h"
 #include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
-#include "platform/kernel/files.h"
 #include "platform/net/net.h"
 
 namespace {
