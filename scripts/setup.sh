@@ -72,12 +72,18 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
 fi
 
 # The key an installer creates: its presence enables the character files.
+# The store lies only in the user's own folders, as the program looks for it: no home, no store.
 CONFIG_HOME=${XDG_CONFIG_HOME:-}
-HOME_DIR=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
-[[ "$CONFIG_HOME" == /* ]] || CONFIG_HOME="$HOME_DIR/.config"
+HOME_DIR=${HOME:-}
+[[ "$HOME_DIR" == /* ]] || HOME_DIR=$(getent passwd "$(id -u)" | cut -d: -f6)
+if [[ "$CONFIG_HOME" != /* ]]; then
+  if [[ "$HOME_DIR" == /* ]]; then CONFIG_HOME="$HOME_DIR/.config"; else CONFIG_HOME=""; fi
+fi
 STORE="$CONFIG_HOME/tessival/registry.ini"
 KEY='SOFTWARE\Quillfen Studios\Zeltrane\Tessival'
-if ! grep -qiF "[$KEY]" "$STORE" 2>/dev/null; then
+if [[ -z "$CONFIG_HOME" ]]; then
+  echo "setup: no home folder (HOME is not set and the password database gives none): the registry key $KEY is not created" >&2
+elif ! grep -qiF "[$KEY]" "$STORE" 2>/dev/null; then
   mkdir -p -m 700 "$(dirname "$STORE")"
   tmp=$(mktemp "$STORE.XXXXXX")
   if [[ -f "$STORE" ]]; then cat "$STORE" > "$tmp"; fi

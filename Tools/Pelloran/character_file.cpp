@@ -153,7 +153,25 @@ StringClass Get_Character_Folder(std::string* problem) {
   RegistryClass shell(plat::SHELL_FOLDERS_KEY);
   StringClass common;
   shell.Get_String(common, plat::COMMON_APP_DATA_VALUE, "");
-  if (common.Is_Empty()) return StringClass(plat::Program_Folder().c_str());
+  if (common.Is_Empty()) {
+    // An empty value in the store puts the files beside the program. No value at all is a user without
+    // a home, and so without a data folder of its own: no folder, never one that other users share.
+    plat::RegKey key;
+    plat::RegValue value;
+    const bool given = plat::Reg_Open_Key(plat::SHELL_FOLDERS_KEY, plat::RegAccess::READ, key) == plat::REG_RESULT_SUCCESS &&
+                       plat::Reg_Query_Value(key, plat::COMMON_APP_DATA_VALUE, value) == plat::REG_RESULT_SUCCESS;
+    plat::Reg_Close_Key(key);
+    if (given) return StringClass(plat::Program_Folder().c_str());
+    const std::string why = "there is no folder of the user's own for them (HOME is not set and the password "
+                            "database gives no home)";
+    static bool said = false;
+    if (!said) {
+      said = true;
+      Debug_Error(REPORT_HEADING, "", TESS_SOURCE_NAME, __LINE__, "the character files are not kept: %s", why.c_str());
+    }
+    if (problem != nullptr) *problem = why;
+    return StringClass();
+  }
 
   std::string folder = common.Peek_Buffer();
   for (const char* step : FolderSteps) {
@@ -179,6 +197,9 @@ std::string Character_Files_Off_Reason() {
   plat::Reg_Close_Key(key);
   const std::string store = plat::Get_Registry_Store_Path();
   if (result == plat::REG_RESULT_SUCCESS) return "";
+  if (store.empty())
+    return std::string("there is no home folder (HOME is not set and the password database gives none) to keep "
+                       "the registry in, so the registry key \"") + CREATOR_KEY + "\" is not found";
   if (result == plat::REG_RESULT_NOT_FOUND)
     return std::string("the registry key \"") + CREATOR_KEY + "\" is not in " + store;
   return "the registry store " + store + " cannot be read, so the registry key \"" + CREATOR_KEY +

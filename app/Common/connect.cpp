@@ -1,20 +1,25 @@
 #include "app/Common/connect.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "Qflib/cmdline.h"
 #include "Qflib/ini.h"
 #include "app/dbgmgr/debug_manager.h"
 #include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
-#include "platform/kernel/files.h"
 #include "platform/net/net.h"
 
 namespace {
@@ -78,12 +83,24 @@ std::unique_ptr<INIClass>& Network_INI_Holder() {
   return ini;
 }
 
+// The user's own state folder: $XDG_STATE_HOME, else ~/.local/state with the home from $HOME or, where
+// that is not set, from the password database. Empty when there is none: the packet logs never go to a
+// folder that other users may share (the program's own folder may be an install folder).
 std::string State_Folder() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return state;
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
-  return plat::Program_Folder();
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
+  passwd entry;
+  passwd* found = nullptr;
+  int failed = 0;
+  while ((failed = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (size_t(1) << 20))
+    buffer.resize(buffer.size() * 2);
+  if (failed != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return std::string();
+  return std::string(found->pw_dir) + "/.local/state";
 }
 
 }  // namespace
@@ -388,6 +405,12 @@ void Make_Private(const std::filesystem::path& path, bool folder) {
 std::string Choose_Log_Folder() {
   namespace fs = std::filesystem;
   const std::string base = Get_Network_Log_Path();
+  if (base.empty()) {
+    DEBUG_WARN("network",
+               "there is no state folder of the user's own (HOME is not set and the password database gives no "
+               "home), so the packet logs are not written");
+    return std::string();
+  }
   fs::path above = fs::path(base).parent_path();
   if (above.empty()) above = ".";
   std::error_code error;
@@ -429,6 +452,7 @@ FileLogConnectionClass::FileLogConnectionClass(std::unique_ptr<ConnectionClass> 
   for (char& c : safe_name)
     if (c == '/' || c == '\\') c = '_';
   const std::string folder = Get_Network_Log_Folder();
+  if (folder.empty()) return;  // no folder of the user's own: no log
   std::error_code error;
   for (int i = 0; i < 1000; ++i) {
     char number[16];
@@ -436,8 +460,21 @@ FileLogConnectionClass::FileLogConnectionClass(std::unique_ptr<ConnectionClass> 
     FileName = folder + "/" + safe_name + "-" + number + ".log";
     if (!std::filesystem::exists(FileName, error)) break;
   }
-  LogFile = std::fopen(FileName.c_str(), "w");
-  if (LogFile != nullptr) Make_Private(FileName, false);
+  // Opened without following a link or waiting for a FIFO's reader; only a plain file of the user's own
+  // with no other name is written (emptied first), never what someone else put in the log's place.
+  const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  struct stat st;
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+      ::ftruncate(fd, 0) == 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) == 0) {
+    LogFile = ::fdopen(fd, "w");
+    if (LogFile == nullptr) ::close(fd);
+    return;
+  }
+  // A file that cannot be opened at all (its folder not made) leaves the connection without logging.
+  if (fd < 0 && errno != ELOOP && errno != ENXIO) return;
+  if (fd >= 0) ::close(fd);
+  DEBUG_WARN("network", "the packet log %s is not written: what lies in its place is not a plain file of the user's own",
+             FileName.c_str());
 }
 
 FileLogConnectionClass::~FileLogConnectionClass() = default;
@@ -482,7 +519,8 @@ void Release_Network_INI() { Network_INI_Holder().reset(); }
 std::string Get_Network_Log_Path() {
   const StringClass path = Get_Network_INI().Get_String("Network", "LogPath", "");
   if (!path.Is_Empty()) return path.Peek_Buffer();
-  return State_Folder() + "/tessival/glog";
+  const std::string state = State_Folder();
+  return state.empty() ? std::string() : state + "/tessival/glog";
 }
 
 ConnectionFactoryHooks Set_Connection_Factory_Hooks(const ConnectionFactoryHooks& hooks) {

@@ -198,8 +198,11 @@ class LogConnectionClass : public ConnectionWrapperClass {
 // do), name "netlog" by default, with every "/" and "\" of the name turned into "_". The folder is
 // chosen once per process: the first of Get_Network_Log_Path() + "000" .. "999" that this process
 // creates; when none can be made (all exist, or the folder above cannot be made) the folder above it.
+// A user without a state folder of its own (see Get_Network_Log_Path) has no packet logs (said once).
 // Folders are made private (0700), the file readable by its owner only (0600). A file that cannot be
-// opened leaves the connection without logging.
+// opened leaves the connection without logging; so does anything in its place that is not a plain file
+// of the user's own with one name (a link, a FIFO, a device, a hard-linked or another user's file),
+// which is left alone and reported.
 class FileLogConnectionClass : public LogConnectionClass {
  public:
   FileLogConnectionClass(std::unique_ptr<ConnectionClass> inner, const char* name);
@@ -260,5 +263,6 @@ INIClass& Get_Network_INI();
 // Empties it, so that the next use loads the file again.
 void Release_Network_INI();
 // The base folder of the packet logs: "Network" / "LogPath" of "network.ini", else "tessival/glog" in
-// the user's state folder ($XDG_STATE_HOME, or ~/.local/state).
+// the user's state folder ($XDG_STATE_HOME, or ~/.local/state with the home from $HOME or the password
+// database). Empty when the user has neither: never a folder that other users may share.
 std::string Get_Network_Log_Path();

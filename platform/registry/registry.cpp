@@ -68,23 +68,37 @@ std::string Canonical_Key_Path(std::string_view path) {
   return result;
 }
 
+// The user's own home: $HOME when it is an absolute path, else the password database's home. Empty
+// when there is none: nothing of the user's is ever put in a folder that other users share.
 std::string Home_Folder() {
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return home;
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
-  return "/tmp";
+  if (home != nullptr && home[0] == '/') return home;
+  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
+  passwd entry;
+  passwd* found = nullptr;
+  int failed = 0;
+  while ((failed = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (size_t(1) << 20))
+    buffer.resize(buffer.size() * 2);
+  if (failed != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return std::string();
+  return found->pw_dir;
 }
 
-// An XDG base folder: the variable when it holds an absolute path, else the home-relative default.
+// An XDG base folder: the variable when it holds an absolute path, else the home-relative default;
+// empty when there is no home either.
 std::string Xdg_Folder(const char* variable, const char* home_relative) {
   const char* value = std::getenv(variable);
   if (value != nullptr && value[0] == '/') return value;
-  return Home_Folder() + "/" + home_relative;
+  const std::string home = Home_Folder();
+  return home.empty() ? std::string() : home + "/" + home_relative;
 }
 
+// Empty when the user has no folder of its own to keep the store in: the store is then kept in memory.
 std::string Store_Path_Locked() {
   if (!StorePathOverride.empty()) return StorePathOverride;
-  return Xdg_Folder("XDG_CONFIG_HOME", ".config") + "/tessival/registry.ini";
+  const std::string config = Xdg_Folder("XDG_CONFIG_HOME", ".config");
+  return config.empty() ? std::string() : config + "/tessival/registry.ini";
 }
 
 std::string Parent_Folder(const std::string& path) {
@@ -108,6 +122,10 @@ struct StoreLine {
 struct Store {
   std::vector<StoreLine> Lines;
 };
+
+// The store of a user without a folder of its own to keep it in: it lasts until the program ends.
+Store MemoryStore;
+bool SaidMemoryStore = false;
 
 enum class LoadResult { LOADED, MISSING, UNREADABLE };
 
@@ -269,6 +287,16 @@ void Remove_Stale_Store_Temporaries(const std::string& path);
 LoadResult Load_Store(const std::string& path, Store& store, int& error) {
   store.Lines.clear();
   error = 0;
+  if (path.empty()) {
+    if (!SaidMemoryStore) {
+      SaidMemoryStore = true;
+      DEBUG_WARN("registry",
+                 "there is no home folder (HOME is not set and the password database gives none), so the "
+                 "registry is kept in memory only and not written; it is lost when the program ends");
+    }
+    store = MemoryStore;
+    return LoadResult::LOADED;
+  }
   // The first look at a store in this process also clears what a save that died left beside it.
   static std::set<std::string> cleaned;
   if (cleaned.insert(path).second) Remove_Stale_Store_Temporaries(path);
@@ -309,6 +337,7 @@ bool Make_Folders(const std::string& folder) {
 // Whether a write of the store could succeed: the file (when it exists) and its folder, or the
 // nearest existing folder above it, are writable.
 bool Store_Writable(const std::string& path) {
+  if (path.empty()) return true;  // the store in memory
   struct stat st;
   if (::stat(path.c_str(), &st) == 0) {
     return S_ISREG(st.st_mode) && ::access(path.c_str(), W_OK) == 0 &&
@@ -361,6 +390,10 @@ bool Save_Store(const std::string& path, const Store& store) {
       text += Format_Value_Line(line);
     }
     text += '\n';
+  }
+  if (path.empty()) {
+    MemoryStore = store;
+    return true;
   }
   if (!Make_Folders(Parent_Folder(path))) return false;
   Remove_Stale_Store_Temporaries(path);
@@ -508,9 +541,12 @@ LONG Reg_Query_Value(const RegKey& key, std::string_view name, RegValue& value) 
     return REG_RESULT_SUCCESS;
   }
   if (Same_No_Case(key.Path, Canonical_Key_Path(SHELL_FOLDERS_KEY)) && Same_No_Case(name, COMMON_APP_DATA_VALUE)) {
+    // Without a home there is no data folder of the user's own: the value is not given.
+    std::string folder = Common_App_Data_Folder();
+    if (folder.empty()) return REG_RESULT_NOT_FOUND;
     value = RegValue{};
     value.Type = REG_TYPE_SZ;
-    value.Text = Common_App_Data_Folder();
+    value.Text = std::move(folder);
     return REG_RESULT_SUCCESS;
   }
   return REG_RESULT_NOT_FOUND;

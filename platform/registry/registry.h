@@ -5,9 +5,12 @@
 //
 // The store
 //   $XDG_CONFIG_HOME/tessival/registry.ini, with ~/.config when XDG_CONFIG_HOME is unset, empty or
-//   not an absolute path. Set_Registry_Store_Path points it elsewhere (tests use a temporary file);
-//   an empty path goes back to the default. The file is read afresh by every call, so a change made
-//   by a setup script is seen at once. A missing file is an empty registry.
+//   not an absolute path; ~ is $HOME when that is an absolute path, else the password database's home.
+//   A user with neither has no store file: the registry is kept in memory until the program ends
+//   (said once), never in a folder that other users share. Get_Registry_Store_Path is then empty.
+//   Set_Registry_Store_Path points it elsewhere (tests use a temporary file); an empty path goes back
+//   to the default. The file is read afresh by every call, so a change made by a setup script is seen
+//   at once. A missing file is an empty registry.
 //
 // File format (plain text, one item a line; a shell script can write it with printf):
 //     # comment            lines beginning with '#' or ';' are comments; blank lines are allowed
@@ -35,7 +38,8 @@
 //
 // Shell folders
 //   The key SHELL_FOLDERS_KEY always exists; its value "Common AppData" is answered from
-//   $XDG_DATA_HOME (default ~/.local/share) unless the store holds a value of that name itself.
+//   $XDG_DATA_HOME (default ~/.local/share) unless the store holds a value of that name itself; a
+//   user without a home (see above) has no such folder, and the value is then not found.
 //
 // Calls (results are the published registry error codes below)
 //   Reg_Open_Key        opens an existing key for reading (needs only a readable store) or for
@@ -48,7 +52,7 @@
 //   Reg_Set_Value       stores a REG_DWORD or REG_SZ value (a text ends at its first zero byte) in a
 //                       key opened for writing; ACCESS_DENIED for a key opened for reading,
 //                       INVALID_PARAMETER for another type, CANTWRITE when the store cannot be written.
-//   Common_App_Data_Folder  the XDG data folder that "Common AppData" falls back to.
+//   Common_App_Data_Folder  the XDG data folder that "Common AppData" falls back to (empty: none).
 // Key paths given to the calls are read as the store's key lines are (empty components ignored, a
 // leading "HKEY_LOCAL_MACHINE\" allowed). Calls may come from any thread; they are serialised inside.
 

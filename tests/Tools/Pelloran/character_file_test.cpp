@@ -18,6 +18,7 @@
 #include "Tools/Pelloran/program_reports.h"
 #include "platform/registry/registry.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/stranger_user.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -196,6 +197,40 @@ TEST_F(CharacterFileTest, FolderFollowsTheRegistry) {
   Registry.Write("[SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\n"
                  "\"Common AppData\"=\"" + Data + "\"\n");
   EXPECT_TRUE(Get_Character_Folder().Is_Empty());
+}
+
+// A user without a home (HOME unset, no XDG folders, unknown to the password database) has no character
+// folder, and is told why: the files never go to a folder that other users share. The registry is then
+// kept in memory, so the creator key exists only when made there.
+TEST(CharacterFileFolder, AUserWithoutAHomeHasNoCharacterFolder) {
+  TempFolder folder;
+  const std::string said_file = folder.File("said");
+  const int status = Run_As_Stranger(said_file, [] {
+    plat::Set_Registry_Store_Path("");
+    std::string problem;
+    // Without the key: switched off, and the reason names the missing home.
+    const std::string off = Character_Files_Off_Reason();
+    if (!Get_Character_Folder(&problem).Is_Empty() || off.find("no home folder") == std::string::npos) {
+      std::fprintf(stderr, "without the key: the files are off because \"%s\"\n", off.c_str());
+      return 1;
+    }
+    // With the key: no folder, and why.
+    plat::RegKey key;
+    if (plat::Reg_Create_Key(Character_Files_Key(), key) != plat::REG_RESULT_SUCCESS) return 2;
+    plat::Reg_Close_Key(key);
+    const StringClass found = Get_Character_Folder(&problem);
+    if (!found.Is_Empty() || problem.find("no folder of the user's own") == std::string::npos ||
+        !Character_Files_Off_Reason().empty()) {
+      std::fprintf(stderr, "with the key: the folder is \"%s\", the problem \"%s\"\n", found.Peek_Buffer(),
+                   problem.c_str());
+      return 3;
+    }
+    return 0;
+  });
+  if (status == STRANGER_UNAVAILABLE) GTEST_SKIP() << "the test cannot be a user the password database does not know";
+  std::ifstream in(said_file);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(status, 0) << said;
 }
 
 TEST_F(CharacterFileTest, WithoutAFolderNothingIsReadWrittenOrDeleted) {

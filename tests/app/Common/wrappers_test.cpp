@@ -3,6 +3,9 @@
 // statistics, and the local listener registry behind the factory.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,7 @@
 #include "app/dbgmgr/program_clock.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/stranger_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -195,6 +200,152 @@ TEST_F(FileLogTest, FolderFallsBackToTheOneAboveWhenAllThousandExist) {
   ProbePacket probe(1);
   EXPECT_TRUE(log.Send_Packet(&probe));
   EXPECT_EQ(raw_inner->Sent, 1);
+}
+
+// A packet log is written only as a plain file of the user's own: a link, a FIFO or a file with a second
+// name in its place (where "LogPath" leads into a folder others write, and all its numbered folders are
+// taken) is left alone and what it leads to is kept; the connection goes on without a log.
+TEST_F(FileLogTest, APacketLogIsNeverWrittenThroughALink) {
+  namespace fs = std::filesystem;
+  Get_Network_INI().Put_String("Network", "LogPath", Dir.P("shared/glog").c_str());
+  for (int i = 0; i < 1000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "glog%03d", i);
+    fs::create_directories(Dir.P(std::string("shared/") + name));
+  }
+  ASSERT_EQ(Get_Network_Log_Folder(), Dir.P("shared"));
+  // Fills a name's numbers up to the last, which the log then takes.
+  const auto fill = [&](const std::string& name) {
+    for (int i = 0; i < 999; ++i) {
+      char number[16];
+      std::snprintf(number, sizeof number, "-%03d.log", i);
+      Dir.Put("shared/" + name + number, "");
+    }
+    return Dir.P("shared/" + name + "-999.log");
+  };
+  const struct {
+    const char* Name;
+    std::function<void(const std::string& victim)> Plant;
+  } cases[] = {
+      {"dangling", [&](const std::string& victim) { fs::create_symlink(victim, Dir.P("shared/dangling-000.log")); }},
+      {"link",
+       [&](const std::string& victim) {
+         Dir.Put("victim-link", "precious");
+         fs::rename(Dir.P("victim-link"), victim);
+         fs::create_symlink(victim, fill("link"));
+       }},
+      {"second-name",
+       [&](const std::string& victim) {
+         Dir.Put("victim-hard", "precious");
+         fs::rename(Dir.P("victim-hard"), victim);
+         fs::create_hard_link(victim, fill("second-name"));
+       }},
+      {"fifo", [&](const std::string&) { ASSERT_EQ(mkfifo(fill("fifo").c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string victim = Dir.P(std::string("victim-of-") + c.Name);
+    c.Plant(victim);
+    const bool had_victim = fs::exists(victim);
+    ReportCapture reports;
+    auto inner = std::make_unique<Inner>();
+    Inner* raw_inner = inner.get();
+    FileLogConnectionClass log(std::move(inner), c.Name);
+    ProbePacket probe(1);
+    EXPECT_TRUE(log.Send_Packet(&probe));
+    EXPECT_EQ(raw_inner->Sent, 1);
+    EXPECT_FALSE(log.Is_Logging()) << log.Get_File_Name();
+    EXPECT_TRUE(reports.Contains("is not written")) << log.Get_File_Name();
+    if (had_victim) {
+      std::ifstream in(victim);
+      const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(kept, "precious");
+    } else {
+      EXPECT_FALSE(fs::exists(victim));
+    }
+  }
+}
+
+// The packet logs go to the user's own state folder only: the home from HOME or, without it, from the
+// password database. A user with neither has no packet logs, said once; they never go to the program's
+// folder or another that other users may share.
+TEST_F(FileLogTest, PacketLogsOnlyInTheUsersOwnStateFolder) {
+  const passwd* entry = getpwuid(geteuid());
+  const std::string own = entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/'
+                              ? std::string(entry->pw_dir) + "/.local/state/tessival/glog" : "";
+  struct Case {
+    const char* Home;  // nullptr: not set
+    const char* State;
+    std::string Path;          // for a user the password database knows
+    std::string StrangerPath;  // for one it does not know
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, own, ""},
+      {"relative", "relative", own, ""},
+      {"/h", nullptr, "/h/.local/state/tessival/glog", "/h/.local/state/tessival/glog"},
+      {nullptr, "/s", "/s/tessival/glog", "/s/tessival/glog"},
+  };
+  const auto enter = [](const Case& c) {
+    if (c.Home != nullptr) setenv("HOME", c.Home, 1);
+    else unsetenv("HOME");
+    if (c.State != nullptr) setenv("XDG_STATE_HOME", c.State, 1);
+    else unsetenv("XDG_STATE_HOME");
+  };
+  const auto trace = [](const Case& c) {
+    return std::string("HOME=") + (c.Home ? c.Home : "(unset)") + " XDG_STATE_HOME=" + (c.State ? c.State : "(unset)");
+  };
+  if (!own.empty()) {
+    const char* home = std::getenv("HOME");
+    const std::string saved_home = home != nullptr ? home : "";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(trace(c));
+      enter(c);
+      EXPECT_EQ(Get_Network_Log_Path(), c.Path);
+    }
+    if (home != nullptr) setenv("HOME", saved_home.c_str(), 1);
+    else unsetenv("HOME");
+  }
+
+  const std::string said_file = Dir.P("said");
+  const int status = Run_As_Stranger(said_file, [&] {
+    // What the program reports goes to standard error, where the test reads it.
+    const ReportCapture reports;
+    const auto say_reports = [] {
+      for (const std::string& text : ReportCapture::Texts()) std::fprintf(stderr, "%s\n", text.c_str());
+    };
+    int wrong = 0;
+    for (const Case& c : cases) {
+      enter(c);
+      if (Get_Network_Log_Path() != c.StrangerPath) {
+        std::fprintf(stderr, "with %s the packet logs go to \"%s\"\n", trace(c).c_str(), Get_Network_Log_Path().c_str());
+        ++wrong;
+      }
+    }
+    if (wrong != 0) return 1;
+    enter(cases[0]);
+    Forget_Network_Log_Folder();
+    for (const char* name : {"first", "second"}) {
+      auto inner = std::make_unique<Inner>();
+      Inner* raw_inner = inner.get();
+      FileLogConnectionClass log(std::move(inner), name);
+      ProbePacket probe(1);
+      if (log.Is_Logging() || !log.Send_Packet(&probe) || raw_inner->Sent != 1) {
+        std::fprintf(stderr, "the packet log went to %s\n", log.Get_File_Name().c_str());
+        return 2;
+      }
+    }
+    say_reports();
+    return 0;
+  });
+  if (status == STRANGER_UNAVAILABLE) GTEST_SKIP() << "the test cannot be a user the password database does not know";
+  std::ifstream in(said_file);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(status, 0) << said;
+  size_t told = 0;
+  for (size_t at = said.find("packet logs are not written"); at != std::string::npos;
+       at = said.find("packet logs are not written", at + 1))
+    ++told;
+  EXPECT_EQ(told, 1u) << said;
 }
 
 using AverageTest = ClockedTest;

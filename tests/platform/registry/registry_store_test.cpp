@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "tests/support/report_capture.h"
+#include "tests/support/stranger_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -332,6 +334,103 @@ TEST(RegistryStorePath, FollowsXdgConfigHome) {
   Set_Registry_Store_Path("/tmp/elsewhere.ini");
   EXPECT_EQ(Get_Registry_Store_Path(), "/tmp/elsewhere.ini");
   Set_Registry_Store_Path("");
+}
+
+// The store and the data folder are the user's own: the home from HOME or, without it, from the password
+// database. A user with neither keeps the registry in memory, said once, and has no data folder; neither
+// is ever put in a folder that other users share.
+TEST(RegistryStorePath, OnlyInTheUsersOwnFolders) {
+  Set_Registry_Store_Path("");
+  const passwd* entry = getpwuid(geteuid());
+  const std::string own_home = entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/'
+                                   ? entry->pw_dir : "";
+  struct Case {
+    const char* Home;  // nullptr: not set
+    const char* Config;
+    const char* Data;
+    std::string Store, Folder;  // what a user the password database knows has
+    std::string StrangerStore, StrangerFolder;  // what a user it does not know has
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, own_home + "/.config/tessival/registry.ini", own_home + "/.local/share", "", ""},
+      {"", "", "", own_home + "/.config/tessival/registry.ini", own_home + "/.local/share", "", ""},
+      {"relative", "relative", "relative", own_home + "/.config/tessival/registry.ini", own_home + "/.local/share",
+       "", ""},
+      {nullptr, "/x/config", "/x/data", "/x/config/tessival/registry.ini", "/x/data",
+       "/x/config/tessival/registry.ini", "/x/data"},
+      {"/h", nullptr, nullptr, "/h/.config/tessival/registry.ini", "/h/.local/share",
+       "/h/.config/tessival/registry.ini", "/h/.local/share"},
+  };
+  const auto enter = [](const Case& c) {
+    const std::pair<const char*, const char*> variables[] = {
+        {"HOME", c.Home}, {"XDG_CONFIG_HOME", c.Config}, {"XDG_DATA_HOME", c.Data}};
+    for (const auto& [name, value] : variables) {
+      if (value != nullptr) setenv(name, value, 1);
+      else unsetenv(name);
+    }
+  };
+  const auto trace = [](const Case& c) {
+    return std::string("HOME=") + (c.Home ? c.Home : "(unset)") + " XDG_CONFIG_HOME=" +
+           (c.Config ? c.Config : "(unset)") + " XDG_DATA_HOME=" + (c.Data ? c.Data : "(unset)");
+  };
+  {
+    ScopedEnv home("HOME", nullptr), config("XDG_CONFIG_HOME", nullptr), data("XDG_DATA_HOME", nullptr);
+    if (!own_home.empty()) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(trace(c));
+        enter(c);
+        EXPECT_EQ(Get_Registry_Store_Path(), c.Store);
+        EXPECT_EQ(Common_App_Data_Folder(), c.Folder);
+      }
+    }
+  }
+
+  TempDir folder("tess_registry_stranger");
+  ASSERT_TRUE(folder.Made());
+  const std::string said_file = folder.P("said");
+  const int status = Run_As_Stranger(said_file, [&] {
+    // What the program reports goes to standard error, where the test reads it.
+    const ReportCapture reports;
+    const auto say_reports = [] {
+      for (const std::string& text : ReportCapture::Texts()) std::fprintf(stderr, "%s\n", text.c_str());
+    };
+    int wrong = 0;
+    for (const Case& c : cases) {
+      enter(c);
+      if (Get_Registry_Store_Path() != c.StrangerStore || Common_App_Data_Folder() != c.StrangerFolder) {
+        std::fprintf(stderr, "with %s the store is \"%s\" and the data folder \"%s\"\n", trace(c).c_str(),
+                     Get_Registry_Store_Path().c_str(), Common_App_Data_Folder().c_str());
+        ++wrong;
+      }
+    }
+    if (wrong != 0) return 1;
+    // No home: the registry works in memory, and "Common AppData" is not given.
+    enter(cases[0]);
+    RegKey key;
+    RegValue value;
+    value.Type = REG_TYPE_DWORD;
+    value.Dword = 7;
+    if (Reg_Create_Key("SOFTWARE\\Test", key) != REG_RESULT_SUCCESS ||
+        Reg_Set_Value(key, "Seven", value) != REG_RESULT_SUCCESS)
+      return 3;
+    Reg_Close_Key(key);
+    value = RegValue{};
+    if (Reg_Open_Key("SOFTWARE\\Test", RegAccess::READ, key) != REG_RESULT_SUCCESS ||
+        Reg_Query_Value(key, "Seven", value) != REG_RESULT_SUCCESS || value.Dword != 7)
+      return 4;
+    if (Reg_Open_Key(SHELL_FOLDERS_KEY, RegAccess::READ, key) != REG_RESULT_SUCCESS ||
+        Reg_Query_Value(key, COMMON_APP_DATA_VALUE, value) != REG_RESULT_NOT_FOUND)
+      return 5;
+    say_reports();
+    return 0;
+  });
+  if (status == STRANGER_UNAVAILABLE) GTEST_SKIP() << "the test cannot be a user the password database does not know";
+  const std::string said = Read_Text(said_file);
+  ASSERT_EQ(status, 0) << said;
+  size_t told = 0;
+  for (size_t at = said.find("kept in memory only"); at != std::string::npos; at = said.find("kept in memory only", at + 1))
+    ++told;
+  EXPECT_EQ(told, 1u) << said;
 }
 
 }  // namespace
