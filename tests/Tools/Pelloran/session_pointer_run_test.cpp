@@ -1,5 +1,5 @@
-// The pointer that the game client draws, as its window shows it: in the sector with its HUD and in a
-// scripted movie, the software mouse's cursor picture stands at the mouse (by its hot spot) over
+// The pointer that the game client draws, as its window shows it: in the sector with its HUD, in a
+// scripted movie and in the starbase, the software mouse's cursor picture stands at the mouse (by its hot spot) over
 // everything else, and follows it to another place. The program's own screen shot shows the screen
 // without it, as the desktop's own pictures leave out its cursor.
 
@@ -16,6 +16,7 @@
 #include "sample_gen/sample_content.h"
 #include "tests/support/drawn_pointer.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 
 namespace {
 
@@ -72,4 +73,27 @@ TEST_F(SessionPointerRun, TheCursorIsDrawnAtTheMouseInTheSectorAndInAMovie) {
   ASSERT_EQ(client->Get_Client_Type(), SpaceClientClass::CLIENT_TYPE_SCRIPTED_MOVIE);
   Expect_Cursor_At(300, 300, "movie");
   Expect_Cursor_At(120, 480, "movie_moved");
+}
+
+TEST_F(SessionPointerRun, TheCursorIsDrawnAtTheMouseInTheStarbase) {
+  constexpr int32_t STATION = 300;
+  ASSERT_TRUE(Start_Session(false));
+  ASSERT_TRUE(Enter_Game());
+  sessionpeer::OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  o.Objects.push_back(sessionpeer::Sample_Station(STATION));
+  sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  script.push_back(sessionscripts::Starbase_Set(STATION, 0));
+  script.push_back(sessionscripts::Lounge_Message(STATION));
+  sessionpeer::Add_To_Peer(*Sector, script);
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
+  Simulate_Ms(500);
+  SpaceClientClass* client = Space_Client();
+  ASSERT_NE(client, nullptr);
+  ASSERT_NE(client->Peek_Starbase_View(), nullptr);
+  ASSERT_EQ(client->Peek_Current_View(), client->Peek_Starbase_View());
+  Expect_Cursor_At(330, 260, "starbase");
+  Expect_Cursor_At(620, 140, "starbase_moved");
 }
