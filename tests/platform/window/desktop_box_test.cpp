@@ -9,7 +9,6 @@
 // answers it with Return, waiting each time for the state it judges.
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,7 +26,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,131 +43,21 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "tests/support/own_desktop.h"
+
 namespace {
 
 constexpr const char* BOX_CAPTION = "Tessival box on the desktop";
 constexpr unsigned long FRAME_RGB = 0x206080;   // the program's frame, one colour throughout
 constexpr unsigned long COVER_RGB = 0xFF00FF;   // the window put over it
-// How long a state may take to come before the test gives up on it (it never waits this long when the
-// state comes; a busy machine is slow, not this slow).
-constexpr auto STATE_WAIT = std::chrono::seconds(20);
+
+using own_desktop::OwnDesktop;
+using own_desktop::ScopedEnv;
+using own_desktop::Spawn;
+using own_desktop::STATE_WAIT;
+using own_desktop::Wait_For;
 
 LRESULT Ignore_Desktop_Box_Messages(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-// Polls `reached` until it holds or STATE_WAIT is over; true when it held.
-bool Wait_For(const std::function<bool()>& reached) {
-  const auto end = std::chrono::steady_clock::now() + STATE_WAIT;
-  for (;;) {
-    if (reached()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-// Starts a program of the test's own, silent, that ends with this one should the test end abruptly.
-pid_t Spawn(const std::vector<std::string>& args, int keep_fd = -1) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, STDOUT_FILENO);
-  dup2(null, STDERR_FILENO);
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != keep_fd) close(fd);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
-// An environment variable set for a while, then as it was.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : Name(name) {
-    if (const char* v = std::getenv(name)) Old = v;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (Old) {
-      setenv(Name.c_str(), Old->c_str(), 1);
-    } else {
-      unsetenv(Name.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string Name;
-  std::optional<std::string> Old;
-};
-
-// An X server of the test's own with openbox on it; DISPLAY and SDL's video driver point at it while it
-// lives.
-class OwnDesktop {
- public:
-  bool Start(std::string& error, const char* screen = "1024x768x24", bool with_window_manager = true) {
-    int fds[2];
-    if (pipe(fds) != 0) return error = "no pipe", false;
-    // Xvfb names the display it took on the pipe once it takes connections.
-    const std::string fd = std::to_string(fds[1]);
-    Server = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"}, fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (Server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (Server <= 0 || number.empty()) return error = "Xvfb did not start (scripts/setup.sh installs it)", false;
-    Name = ":" + number;
-    DisplayEnv.emplace("DISPLAY", Name.c_str());
-    DriverEnv.emplace("SDL_VIDEODRIVER", "x11");
-    if (!with_window_manager) return true;
-    Wm = Spawn({"openbox", "--sm-disable"});
-    if (Wm <= 0) return error = "openbox did not start (scripts/setup.sh installs it)", false;
-    Display* d = XOpenDisplay(Name.c_str());
-    if (d == nullptr) return error = "no connection to " + Name, false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool managed = Wait_For([&] {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, left = 0;
-      unsigned char* data = nullptr;
-      const bool has = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &count, &left, &data) == Success &&
-                       count == 1;
-      if (data != nullptr) XFree(data);
-      return has;
-    });
-    XCloseDisplay(d);
-    if (!managed) return error = "openbox did not take the display", false;
-    return true;
-  }
-  ~OwnDesktop() {
-    Stop(Wm);
-    Stop(Server);
-  }
-  // True for the processes of the desktop itself.
-  bool Owns(pid_t pid) const { return pid == Server || pid == Wm; }
-  // The X server ends, as when the user logs out; the window manager ends with it.
-  void End_Server() {
-    Stop(Server);
-    Server = -1;
-  }
-  std::string Name;
-
- private:
-  pid_t Server = -1;
-  pid_t Wm = -1;
-  std::optional<ScopedEnv> DisplayEnv, DriverEnv;
-};
 
 struct ScreenRect {
   int X = 0, Y = 0, W = 0, H = 0;
