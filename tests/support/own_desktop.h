@@ -92,24 +92,33 @@ class ScopedEnv {
   std::optional<std::string> Old;
 };
 
-// Whether the window manager takes a map request: a plain top-level window of the test's own, mapped,
-// comes up in a frame of the window manager's within `wait`. The window goes again before this returns,
-// its frame with it. Never blocks on the X connection: a window manager that does not answer makes this
-// false, not a hang.
+// Whether the window manager takes map requests: a plain top-level window of the test's own, mapped,
+// comes up in a frame of the window manager's within `wait`. A window manager that has just claimed the
+// display drops the map requests that came before it was ready, and the window that asked stays unmapped
+// (SDL, whose window it is, waits for the map for ever): the request is made again while none is taken.
+// The window goes again before this returns, its frame with it. Never blocks on the X connection: a
+// window manager that does not answer makes this false, not a hang.
 inline bool Window_Manager_Maps_Windows(Display* d, std::chrono::seconds wait) {
   const Window root = DefaultRootWindow(d);
   const Window probe = XCreateSimpleWindow(d, root, 0, 0, 16, 16, 0, 0, 0);
   XSelectInput(d, probe, StructureNotifyMask);
-  XMapWindow(d, probe);
-  XFlush(d);
   bool mapped = false;
   Window frame = 0;
+  auto asked = std::chrono::steady_clock::time_point();
   const bool framed = Wait_For(
       [&] {
         XEvent e;
-        while (XCheckTypedWindowEvent(d, probe, ReparentNotify, &e)) frame = e.xreparent.parent != root ? e.xreparent.parent : 0;
+        while (XCheckTypedWindowEvent(d, probe, ReparentNotify, &e))
+          frame = e.xreparent.parent != root ? e.xreparent.parent : 0;
         while (XCheckTypedWindowEvent(d, probe, MapNotify, &e)) mapped = true;
-        return mapped && frame != 0;
+        if (mapped && frame != 0) return true;
+        // A request not taken within a good while for a window manager at work is taken as dropped.
+        if (!mapped && std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(500)) {
+          XMapWindow(d, probe);
+          XFlush(d);
+          asked = std::chrono::steady_clock::now();
+        }
+        return false;
       },
       wait);
   XDestroyWindow(d, probe);

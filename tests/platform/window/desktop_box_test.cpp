@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -675,9 +676,10 @@ bool Window_Is_Up(SDL_Window* window) {
 // The program's main window at the test's display, and whatever ends the case, gone with it.
 class BoxTestWindow {
  public:
-  explicit BoxTestWindow(bool windowed) {
+  explicit BoxTestWindow(bool windowed, bool hidden = false) {
     plat::window::WindowConfig config;
     config.Windowed = windowed;
+    config.Hidden = hidden;
     Handle = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
     Users().Earlier = XSetErrorHandler(&Ignore_Users_Errors);
   }
@@ -807,6 +809,100 @@ TEST(DesktopBoxThread, TheBoxEndedFromOutsideEndsTheWaitAndTheWindowTakesInputAg
     DesktopUser user(desktop.Name);
     user.Press_Return(on_x.Id);
     EXPECT_TRUE(Holds(Messages_Until(WM_KEYUP), WM_KEYDOWN, WPARAM(VK_RETURN))) << "the window takes no input";
+  }
+}
+
+// Until the box's process is split off from this one (see BoxSplit); false when none is.
+bool Box_Split_Seen() {
+  BoxSplit& split = Box_Split();
+  std::unique_lock<std::mutex> lock(split.Lock);
+  return split.Made.wait_for(lock, STATE_WAIT, [&split] { return split.Seen; });
+}
+
+// SIGTERM while the desktop's box waits where no shown window of the program's is kept: the window hidden
+// (a box asked for before it shows, the fatal error's among them), or a box asked for on a worker thread
+// while the window's thread goes on with its events. The box's process is ended and the program goes on
+// to its close, as it would without the box.
+TEST(DesktopBoxThread, SigtermWhileABoxWaitsWithoutAShownWindowEndsTheProgram) {
+  Have_Exit_Work_That_Waits_For_A_Thread();
+  struct Case {
+    const char* What;
+    bool Hidden;
+    bool Worker;
+  };
+  for (const Case& c : {Case{"the window hidden", true, false}, Case{"a worker thread's box", false, true}}) {
+    SCOPED_TRACE(c.What);
+    OwnDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(error)) << error;
+    BoxTestWindow window(true, c.Hidden);
+    ASSERT_NE(window.Handle, nullptr);
+    if (!c.Hidden) {
+      ASSERT_TRUE(Window_Is_Up(window.Sdl())) << "the window never came up";
+    }
+
+    std::vector<std::string> faults;
+    Await_Box_Split();
+    std::thread player([&] {
+      Wait_For_Box_Split();
+      if (!Wait_For([&] { return !Box_Processes(desktop).empty(); }))
+        return faults.push_back("no process of the box's came");
+      {
+        DesktopUser user(desktop.Name);
+        if (!user.Connected() || !Wait_For([&] { return user.Find(BOX_CAPTION) != None; })) {
+          faults.push_back("the desktop's box never showed");
+          return End_Box_Processes(desktop);
+        }
+      }
+      if (!Send_Sigterm_To_This_Program()) {
+        faults.push_back("SIGTERM is not taken by SDL: it would end the test program, or nothing");
+        return End_Box_Processes(desktop);
+      }
+      if (!Wait_For([&] { return Box_Processes(desktop).empty(); })) {
+        faults.push_back("the box's process stayed after SIGTERM");
+        End_Box_Processes(desktop);
+      }
+    });
+    Wait_Until_The_User_Waits();
+    bool drawn = false;
+    plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
+      drawn = true;
+      plat::window::Post_Key(VK_RETURN, true);
+      plat::window::Post_Key(VK_RETURN, false);
+    });
+    std::vector<MSG> closing;
+    if (c.Worker) {
+      std::atomic<bool> returned{false};
+      std::thread worker([&returned] {
+        MessageBoxA(nullptr, "The texture list could not be read.", BOX_CAPTION, MB_OK | MB_ICONERROR);
+        returned = true;
+      });
+      // The window's thread leaves the X library alone while the box's process is split off, then goes
+      // on with its events as the program's loop does; the close comes among them.
+      Box_Split_Seen();
+      const bool ended = Wait_For([&] {
+        MSG m{};
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) closing.push_back(m);
+        return returned.load();
+      });
+      if (!ended) {
+        ADD_FAILURE() << "the worker's box still waits after SIGTERM";
+        End_Box_Processes(desktop);
+      }
+      worker.join();
+    } else {
+      EXPECT_EQ(MessageBoxA(window.Handle, "The data could not be found.", BOX_CAPTION, MB_OK | MB_ICONERROR), IDOK);
+    }
+    plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+    player.join();
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    EXPECT_TRUE(Box_Processes(desktop).empty()) << "a process of the box's is left";
+    EXPECT_FALSE(drawn) << "a program told to end shows the box no more";
+    if (!Holds(closing, WM_QUIT)) {
+      const std::vector<MSG> rest = Messages_Until(WM_QUIT);
+      closing.insert(closing.end(), rest.begin(), rest.end());
+    }
+    EXPECT_TRUE(Holds(closing, WM_DESTROY) && Holds(closing, WM_QUIT)) << "the program goes on to its close";
   }
 }
 
