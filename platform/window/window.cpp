@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -301,10 +302,15 @@ void Queue_Focus(bool active) {
   Append(s.Handle, WM_ACTIVATEAPP, active ? 1 : 0, 0);
 }
 
+// The closes of the program's window (the program told to end among them), as a box's wait on any
+// thread sees them.
+std::atomic<unsigned> Window_Closes{0};
+
 void Queue_Close() {
   WindowState& s = S();
   if (s.Closing) return;
   s.Closing = true;
+  Window_Closes.fetch_add(1);
   Append(s.Handle, WM_DESTROY, 0, 0);
   PostQuitMessage(0);
 }
@@ -1134,6 +1140,63 @@ bool End_Desktop_Box(DesktopBoxWait& wait) {
   return wait.Box > 0 && kill(wait.Box, SIGKILL) == 0;
 }
 
+// The events of the window's thread taken while a box waits where no window of the program's is shown:
+// a close comes among them (SDL turns SIGTERM into one, once its events are pumped). What the user gives
+// meanwhile is the box's.
+void Take_Events_While_The_Box_Waits() {
+  WindowState& s = S();
+  if (s.SdlVideo || s.BoxWindowId != 0) {
+    plat::window::Poll_Events();
+    s.BoxInput.clear();
+    return;
+  }
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;  // no handler of SDL's: a signal takes its own action
+  SDL_PumpEvents();
+  SDL_Event e;
+  if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) Queue_Close();
+}
+
+// The desktop's box where there is no shown window to keep: none, a hidden or minimised one, or a box
+// asked for on a thread other than the window's. It is asked on a helper thread all the same, so that a
+// close of the program (the program told to end among it) while it waits ends the box's process and the
+// program goes on to its end as it would without the box; the wait ends when the box's process ends,
+// however it ends. The window's thread takes its events meanwhile, as the close comes among them; another
+// thread sees the close that the window's thread takes.
+DesktopBoxAnswer Ask_Desktop_Box_Ending_With_The_Program(const char* caption, const char* text, SDL_Window* parent,
+                                                         bool window_thread) {
+  DesktopBoxWait wait;
+  DesktopBoxAnswer answer;
+  std::thread asker([&answer, &wait, caption, text, parent] {
+    Asking_Desktop_Box = &wait;
+    answer = Ask_Sdl_Box(caption, text, parent);
+    Asking_Desktop_Box = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(wait.Lock);
+      wait.Answered = true;
+    }
+    wait.Changed.notify_all();
+    // What SDL keeps for this thread (its error text among it) goes with the thread, not SDL's threads.
+    SDL_TLSCleanup();
+  });
+  {
+    // The X library is left alone on this thread until the box's process is split off (see above).
+    std::unique_lock<std::mutex> lock(wait.Lock);
+    wait.Changed.wait(lock, [&wait] { return wait.Forked || wait.Answered; });
+  }
+  const unsigned closes_before = Window_Closes.load();  // a close before the box came up does not end it
+  bool ended = false;
+  for (;;) {
+    if (window_thread) Take_Events_While_The_Box_Waits();
+    if (!ended && Window_Closes.load() != closes_before) ended = End_Desktop_Box(wait);
+    std::unique_lock<std::mutex> lock(wait.Lock);
+    if (wait.Changed.wait_for(lock, std::chrono::milliseconds(100), [&wait] { return wait.Answered; })) break;
+  }
+  asker.join();
+  answer.Closed = ended;
+  if (wait.BoxHandle >= 0) close(wait.BoxHandle);
+  return answer;
+}
+
 // SDL's box runs a loop of its own until it is answered (on X11 it waits for its process), in which the
 // program's window would get none of its events: covered by the box or by another window and uncovered,
 // it would keep what covered it. So the box is asked on a helper thread, while this thread keeps taking
@@ -1148,7 +1211,7 @@ DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const c
   SDL_Window* window = s.Window;
   const Uint32 before = window != nullptr ? SDL_GetWindowFlags(window) : 0;
   if (window == nullptr || (before & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0)
-    return Ask_Sdl_Box(caption, text, window);
+    return Ask_Desktop_Box_Ending_With_The_Program(caption, text, window, true);
   static const Uint32 answered_event = [] {
     const Uint32 type = SDL_RegisterEvents(1);
     return type != static_cast<Uint32>(-1) ? type : static_cast<Uint32>(SDL_USEREVENT);
@@ -1244,9 +1307,7 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT) {
     } else if (main_thread) {
       answer = Ask_Desktop_Box_Keeping_The_Window(caption8.c_str(), layout.Text.c_str());
     } else {
-      answer = Ask_Sdl_Box(caption8.c_str(), layout.Text.c_str(), s.Window);
-      // A worker of ours, not one of SDL's threads: what SDL kept for it would outlive it.
-      SDL_TLSCleanup();
+      answer = Ask_Desktop_Box_Ending_With_The_Program(caption8.c_str(), layout.Text.c_str(), s.Window, false);
     }
     if (answer.Shown == 0 || answer.Closed) return IDOK;
     if (answer.Split) {

@@ -92,6 +92,53 @@ class ScopedEnv {
   std::optional<std::string> Old;
 };
 
+// Whether the window manager takes map requests: a plain top-level window of the test's own, mapped,
+// comes up in a frame of the window manager's within `wait`. A window manager that has just claimed the
+// display drops the map requests that came before it was ready, and the window that asked stays unmapped
+// (SDL, whose window it is, waits for the map for ever): the request is made again while none is taken.
+// The window goes again before this returns, its frame with it. Never blocks on the X connection: a
+// window manager that does not answer makes this false, not a hang.
+inline bool Window_Manager_Maps_Windows(Display* d, std::chrono::seconds wait) {
+  const Window root = DefaultRootWindow(d);
+  const Window probe = XCreateSimpleWindow(d, root, 0, 0, 16, 16, 0, 0, 0);
+  XSelectInput(d, probe, StructureNotifyMask);
+  bool mapped = false;
+  Window frame = 0;
+  auto asked = std::chrono::steady_clock::time_point();
+  const bool framed = Wait_For(
+      [&] {
+        XEvent e;
+        while (XCheckTypedWindowEvent(d, probe, ReparentNotify, &e))
+          frame = e.xreparent.parent != root ? e.xreparent.parent : 0;
+        while (XCheckTypedWindowEvent(d, probe, MapNotify, &e)) mapped = true;
+        if (mapped && frame != 0) return true;
+        // A request not taken within a good while for a window manager at work is taken as dropped.
+        if (!mapped && std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(500)) {
+          XMapWindow(d, probe);
+          XFlush(d);
+          asked = std::chrono::steady_clock::now();
+        }
+        return false;
+      },
+      wait);
+  XDestroyWindow(d, probe);
+  XSync(d, False);
+  // The window manager lets go of the frame, so that the test's own windows meet no trace of the probe.
+  if (framed)
+    Wait_For(
+        [&] {
+          Window r = 0, parent = 0, *children = nullptr;
+          unsigned count = 0;
+          bool held = false;
+          if (XQueryTree(d, root, &r, &parent, &children, &count) != 0)
+            for (unsigned i = 0; i < count; ++i) held = held || children[i] == frame;
+          if (children != nullptr) XFree(children);
+          return !held;
+        },
+        wait);
+  return framed;
+}
+
 // An X server of the test's own, with openbox on it when asked; DISPLAY and SDL's video driver point
 // at it while it lives.
 class OwnDesktop {
@@ -112,25 +159,30 @@ class OwnDesktop {
     DisplayEnv.emplace("DISPLAY", Name.c_str());
     DriverEnv.emplace("SDL_VIDEODRIVER", "x11");
     if (!window_manager) return true;
-    Wm = Spawn({"openbox", "--sm-disable"});
-    if (Wm <= 0) return error = "openbox did not start (scripts/setup.sh installs it)", false;
     Display* d = XOpenDisplay(Name.c_str());
     if (d == nullptr) return error = "no connection to " + Name, false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool managed = Wait_For([&] {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, left = 0;
-      unsigned char* data = nullptr;
-      const bool has = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &count, &left, &data) == Success &&
-                       count == 1;
-      if (data != nullptr) XFree(data);
-      return has;
-    });
+    // A window manager that has claimed the display may not take map requests yet, and a program that
+    // maps its window then (SDL waits for the map) would wait for ever. It counts as ready once it has
+    // put a window of the test's own in a frame; one that does not within the wait is started again.
+    constexpr int TRIES = 3;
+    for (int attempt = 1; attempt <= TRIES; ++attempt) {
+      Wm = Spawn({"openbox", "--sm-disable"});
+      if (Wm <= 0) {
+        XCloseDisplay(d);
+        return error = "openbox did not start (scripts/setup.sh installs it)", false;
+      }
+      if (Claimed(d) && Window_Manager_Maps_Windows(d, std::chrono::seconds(10))) {
+        XCloseDisplay(d);
+        return true;
+      }
+      Stop(Wm);
+      Wm = -1;
+      // Whatever the window manager left on the display goes with it before the next one starts.
+      XDeleteProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False));
+      XSync(d, False);
+    }
     XCloseDisplay(d);
-    if (!managed) return error = "openbox did not take the display", false;
-    return true;
+    return error = "openbox did not take map requests on " + Name + " (" + std::to_string(TRIES) + " starts)", false;
   }
   ~OwnDesktop() {
     Stop(Wm);
@@ -142,9 +194,29 @@ class OwnDesktop {
 
   // True for the processes of the desktop itself.
   bool Owns(pid_t pid) const { return pid == Server || pid == Wm; }
+  // The X server ends, as when the user logs out; the window manager ends with it.
+  void End_Server() {
+    Stop(Server);
+    Server = -1;
+  }
   std::string Name;
 
  private:
+  // The window manager has claimed the display: it names its check window on the root window.
+  static bool Claimed(Display* d) {
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    return Wait_For([&] {
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, left = 0;
+      unsigned char* data = nullptr;
+      const bool has = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &left, &data) == Success &&
+                       count == 1;
+      if (data != nullptr) XFree(data);
+      return has;
+    });
+  }
   pid_t Server = -1;
   pid_t Wm = -1;
   std::optional<ScopedEnv> DisplayEnv, DriverEnv;

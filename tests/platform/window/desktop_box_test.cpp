@@ -9,7 +9,6 @@
 // answers it with Return, waiting each time for the state it judges.
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -27,7 +27,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,131 +44,21 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "tests/support/own_desktop.h"
+
 namespace {
 
 constexpr const char* BOX_CAPTION = "Tessival box on the desktop";
 constexpr unsigned long FRAME_RGB = 0x206080;   // the program's frame, one colour throughout
 constexpr unsigned long COVER_RGB = 0xFF00FF;   // the window put over it
-// How long a state may take to come before the test gives up on it (it never waits this long when the
-// state comes; a busy machine is slow, not this slow).
-constexpr auto STATE_WAIT = std::chrono::seconds(20);
+
+using own_desktop::OwnDesktop;
+using own_desktop::ScopedEnv;
+using own_desktop::Spawn;
+using own_desktop::STATE_WAIT;
+using own_desktop::Wait_For;
 
 LRESULT Ignore_Desktop_Box_Messages(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-// Polls `reached` until it holds or STATE_WAIT is over; true when it held.
-bool Wait_For(const std::function<bool()>& reached) {
-  const auto end = std::chrono::steady_clock::now() + STATE_WAIT;
-  for (;;) {
-    if (reached()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
-// Starts a program of the test's own, silent, that ends with this one should the test end abruptly.
-pid_t Spawn(const std::vector<std::string>& args, int keep_fd = -1) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  const int null = open("/dev/null", O_RDWR);
-  dup2(null, STDOUT_FILENO);
-  dup2(null, STDERR_FILENO);
-  for (int fd = 3; fd < 1024; ++fd)
-    if (fd != keep_fd) close(fd);
-  execvp(argv[0], argv.data());
-  _exit(127);
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
-}
-
-// An environment variable set for a while, then as it was.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : Name(name) {
-    if (const char* v = std::getenv(name)) Old = v;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv() {
-    if (Old) {
-      setenv(Name.c_str(), Old->c_str(), 1);
-    } else {
-      unsetenv(Name.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string Name;
-  std::optional<std::string> Old;
-};
-
-// An X server of the test's own with openbox on it (or none, as asked); DISPLAY and SDL's video driver
-// point at it while it lives.
-class OwnDesktop {
- public:
-  bool Start(std::string& error, const char* screen = "1024x768x24", bool with_window_manager = true) {
-    int fds[2];
-    if (pipe(fds) != 0) return error = "no pipe", false;
-    // Xvfb names the display it took on the pipe once it takes connections.
-    const std::string fd = std::to_string(fds[1]);
-    Server = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"}, fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c = 0;
-    while (Server > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (Server <= 0 || number.empty()) return error = "Xvfb did not start (scripts/setup.sh installs it)", false;
-    Name = ":" + number;
-    DisplayEnv.emplace("DISPLAY", Name.c_str());
-    DriverEnv.emplace("SDL_VIDEODRIVER", "x11");
-    if (!with_window_manager) return true;
-    Wm = Spawn({"openbox", "--sm-disable"});
-    if (Wm <= 0) return error = "openbox did not start (scripts/setup.sh installs it)", false;
-    Display* d = XOpenDisplay(Name.c_str());
-    if (d == nullptr) return error = "no connection to " + Name, false;
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool managed = Wait_For([&] {
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, left = 0;
-      unsigned char* data = nullptr;
-      const bool has = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &count, &left, &data) == Success &&
-                       count == 1;
-      if (data != nullptr) XFree(data);
-      return has;
-    });
-    XCloseDisplay(d);
-    if (!managed) return error = "openbox did not take the display", false;
-    return true;
-  }
-  ~OwnDesktop() {
-    Stop(Wm);
-    Stop(Server);
-  }
-  // True for the processes of the desktop itself.
-  bool Owns(pid_t pid) const { return pid == Server || pid == Wm; }
-  // The X server ends, as when the user logs out; the window manager ends with it.
-  void End_Server() {
-    Stop(Server);
-    Server = -1;
-  }
-  std::string Name;
-
- private:
-  pid_t Server = -1;
-  pid_t Wm = -1;
-  std::optional<ScopedEnv> DisplayEnv, DriverEnv;
-};
 
 struct ScreenRect {
   int X = 0, Y = 0, W = 0, H = 0;
@@ -919,9 +808,10 @@ bool Window_Is_Up(SDL_Window* window) {
 // The program's main window at the test's display, and whatever ends the case, gone with it.
 class BoxTestWindow {
  public:
-  explicit BoxTestWindow(bool windowed) {
+  explicit BoxTestWindow(bool windowed, bool hidden = false) {
     plat::window::WindowConfig config;
     config.Windowed = windowed;
+    config.Hidden = hidden;
     Handle = plat::window::Create_Main_Window(config, &Ignore_Desktop_Box_Messages);
     Users().Earlier = XSetErrorHandler(&Ignore_Users_Errors);
   }
@@ -1051,6 +941,100 @@ TEST(DesktopBoxThread, TheBoxEndedFromOutsideEndsTheWaitAndTheWindowTakesInputAg
     DesktopUser user(desktop.Name);
     user.Press_Return(on_x.Id);
     EXPECT_TRUE(Holds(Messages_Until(WM_KEYUP), WM_KEYDOWN, WPARAM(VK_RETURN))) << "the window takes no input";
+  }
+}
+
+// Until the box's process is split off from this one (see BoxSplit); false when none is.
+bool Box_Split_Seen() {
+  BoxSplit& split = Box_Split();
+  std::unique_lock<std::mutex> lock(split.Lock);
+  return split.Made.wait_for(lock, STATE_WAIT, [&split] { return split.Seen; });
+}
+
+// SIGTERM while the desktop's box waits where no shown window of the program's is kept: the window hidden
+// (a box asked for before it shows, the fatal error's among them), or a box asked for on a worker thread
+// while the window's thread goes on with its events. The box's process is ended and the program goes on
+// to its close, as it would without the box.
+TEST(DesktopBoxThread, SigtermWhileABoxWaitsWithoutAShownWindowEndsTheProgram) {
+  Have_Exit_Work_That_Waits_For_A_Thread();
+  struct Case {
+    const char* What;
+    bool Hidden;
+    bool Worker;
+  };
+  for (const Case& c : {Case{"the window hidden", true, false}, Case{"a worker thread's box", false, true}}) {
+    SCOPED_TRACE(c.What);
+    OwnDesktop desktop;
+    std::string error;
+    ASSERT_TRUE(desktop.Start(error)) << error;
+    BoxTestWindow window(true, c.Hidden);
+    ASSERT_NE(window.Handle, nullptr);
+    if (!c.Hidden) {
+      ASSERT_TRUE(Window_Is_Up(window.Sdl())) << "the window never came up";
+    }
+
+    std::vector<std::string> faults;
+    Await_Box_Split();
+    std::thread player([&] {
+      Wait_For_Box_Split();
+      if (!Wait_For([&] { return !Box_Processes(desktop).empty(); }))
+        return faults.push_back("no process of the box's came");
+      {
+        DesktopUser user(desktop.Name);
+        if (!user.Connected() || !Wait_For([&] { return user.Find(BOX_CAPTION) != None; })) {
+          faults.push_back("the desktop's box never showed");
+          return End_Box_Processes(desktop);
+        }
+      }
+      if (!Send_Sigterm_To_This_Program()) {
+        faults.push_back("SIGTERM is not taken by SDL: it would end the test program, or nothing");
+        return End_Box_Processes(desktop);
+      }
+      if (!Wait_For([&] { return Box_Processes(desktop).empty(); })) {
+        faults.push_back("the box's process stayed after SIGTERM");
+        End_Box_Processes(desktop);
+      }
+    });
+    Wait_Until_The_User_Waits();
+    bool drawn = false;
+    plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
+      drawn = true;
+      plat::window::Post_Key(VK_RETURN, true);
+      plat::window::Post_Key(VK_RETURN, false);
+    });
+    std::vector<MSG> closing;
+    if (c.Worker) {
+      std::atomic<bool> returned{false};
+      std::thread worker([&returned] {
+        MessageBoxA(nullptr, "The texture list could not be read.", BOX_CAPTION, MB_OK | MB_ICONERROR);
+        returned = true;
+      });
+      // The window's thread leaves the X library alone while the box's process is split off, then goes
+      // on with its events as the program's loop does; the close comes among them.
+      Box_Split_Seen();
+      const bool ended = Wait_For([&] {
+        MSG m{};
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) closing.push_back(m);
+        return returned.load();
+      });
+      if (!ended) {
+        ADD_FAILURE() << "the worker's box still waits after SIGTERM";
+        End_Box_Processes(desktop);
+      }
+      worker.join();
+    } else {
+      EXPECT_EQ(MessageBoxA(window.Handle, "The data could not be found.", BOX_CAPTION, MB_OK | MB_ICONERROR), IDOK);
+    }
+    plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
+    player.join();
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+    EXPECT_TRUE(Box_Processes(desktop).empty()) << "a process of the box's is left";
+    EXPECT_FALSE(drawn) << "a program told to end shows the box no more";
+    if (!Holds(closing, WM_QUIT)) {
+      const std::vector<MSG> rest = Messages_Until(WM_QUIT);
+      closing.insert(closing.end(), rest.begin(), rest.end());
+    }
+    EXPECT_TRUE(Holds(closing, WM_DESTROY) && Holds(closing, WM_QUIT)) << "the program goes on to its close";
   }
 }
 
