@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,17 @@ struct PictureRect {
   double Scale() const { return double(Width) / PICTURE_WIDTH; }
 };
 
+// Windows come and go while the test looks for the program's (a window manager's, the program's first
+// ones): a request about one that has just gone fails, which is no fault of the test's.
+int Pass_Over_X_Error(Display*, XErrorEvent*) { return 0; }
+
 class PointerUser {
  public:
-  explicit PointerUser(const std::string& display) : D(XOpenDisplay(display.c_str())) {}
+  explicit PointerUser(const std::string& display)
+      : D(XOpenDisplay(display.c_str())), PreviousHandler(XSetErrorHandler(&Pass_Over_X_Error)) {}
   ~PointerUser() {
     if (D != nullptr) XCloseDisplay(D);
+    XSetErrorHandler(PreviousHandler);
   }
   PointerUser(const PointerUser&) = delete;
   PointerUser& operator=(const PointerUser&) = delete;
@@ -121,6 +128,7 @@ class PointerUser {
   }
 
   Display* D;
+  XErrorHandler PreviousHandler;
 };
 
 // The cursor's gold (250, 200, 80), as the arrow's fill shows over any screen.
@@ -150,6 +158,17 @@ struct DisplayCase {
   bool WindowManager;
   bool FullScreen;
 };
+
+// Clicks at a screen point until the screen has gone on (a screen ignores its buttons for a moment after
+// it comes, as the introduction does while it is busy), as a user clicks again; false when it never did.
+bool Click_Until(PointerUser& user, int x, int y, const std::function<bool()>& gone_on) {
+  const auto end = std::chrono::steady_clock::now() + own_desktop::STATE_WAIT * 3;
+  while (std::chrono::steady_clock::now() < end) {
+    user.Click_At(x, y);
+    if (Wait_For(gone_on, std::chrono::seconds(2))) return true;
+  }
+  return false;
+}
 
 // Puts the pointer at a point of the picture and waits for the cursor's picture there; then requires
 // none where the pointer was before.
@@ -219,16 +238,16 @@ TEST(PointerAtDisplay, TheCursorIsDrawnWhereThePointerIsOnEveryScreen) {
     Expect_Cursor_Follows(user, picture, 400, 300, 200, 420, "the front screen");
     Expect_Cursor_Follows(user, picture, 200, 420, 400, 300, "the front screen");
     // Next: the introduction (its figure on a red stage), then its Next: the choice of class (a planet).
-    user.Click_At(picture.Screen_X(600), picture.Screen_Y(525));
+    ASSERT_TRUE(Click_Until(user, picture.Screen_X(600), picture.Screen_Y(525), [&] { return !Front_Screen_Shown(user, picture); }))
+        << "Next left the front screen";
     user.Move_To(picture.Screen_X(50), picture.Screen_Y(50));
-    ASSERT_TRUE(Wait_For([&] { return !Front_Screen_Shown(user, picture); })) << "Next left the front screen";
     Expect_Cursor_Follows(user, picture, 300, 250, 50, 50, "the screen after the front screen");
     Expect_Cursor_Follows(user, picture, 500, 350, 300, 250, "the screen after the front screen");
     const auto corner = [&] { return user.Pixels(picture.Screen_X(150), picture.Screen_Y(250), 40, 40); };
     const std::vector<uint32_t> introduction = corner();
-    user.Click_At(picture.Screen_X(676), picture.Screen_Y(570));
+    ASSERT_TRUE(Click_Until(user, picture.Screen_X(676), picture.Screen_Y(570), [&] { return corner() != introduction; }))
+        << "Next went on to the next screen";
     user.Move_To(picture.Screen_X(500), picture.Screen_Y(350));
-    ASSERT_TRUE(Wait_For([&] { return corner() != introduction; })) << "Next went on to the next screen";
     Expect_Cursor_Follows(user, picture, 250, 300, 500, 350, "the screen after that");
     Expect_Cursor_Follows(user, picture, 650, 150, 250, 300, "the screen after that");
   }
