@@ -156,7 +156,7 @@ TEST_F(CreatorRun, FailedSaveIsReportedAndKeepsTheCharacterInMemory) {
 // The game's own flow: its tables, the states that block steps, and which deletion touches the local file.
 TEST_F(CreatorRun, LoginTaskStepsAndDeletion) {
   Expect_Reports({" tsk_login.cpp 444", " tsk_login.cpp 478"}, "steps asked of states that have none");
-  Expect_Report(" connect.cpp 593", "the task's connection is looked up without a network.ini");
+  Expect_Report("ASSERTION FAILED: Network_INI.Is_Loaded()", "the task's connection is looked up without a network.ini");
   ASSERT_TRUE(Start_App());
   {
     LoginTaskClass task(1);

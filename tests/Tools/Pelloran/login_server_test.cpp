@@ -56,8 +56,8 @@ class FakeConnection : public ConnectionClass {
 class LoginServer : public CreatorRun {
  protected:
   LoginServer() {
-    Expect_Report(" connect.cpp 593", "no network.ini: the fake server in the connection factory stands for every address");
-    Expect_Reports({" connect.cpp 565", " tsk_login.cpp 562"}, "a run without a transport gets no connection");
+    Expect_Report("ASSERTION FAILED: Network_INI.Is_Loaded()", "no network.ini: the fake server in the connection factory stands for every address");
+    Expect_Reports({"ASSERTION FAILED: new_connection", " tsk_login.cpp 562"}, "a run without a transport gets no connection");
   }
   void SetUp() override {
     CreatorRun::SetUp();
