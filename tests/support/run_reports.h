@@ -65,11 +65,6 @@ inline std::vector<Expected> Known_Unmended() {
        "(Set_Current_View); mended in the pointer work"},
       {" interface_sort_list.cpp 269",
        "a picture-in-picture scene is added while no interface of the view's sort list is current; not looked into"},
-      {" radar_system.cpp 239",
-       "the radar updates while the player's own object is not in the sector: most scripted openings name a "
-       "player object they never send"},
-      {" co_player_relationship.cpp 137",
-       "the player's record reaches the client without a valid group record in the scripted sessions"},
       {" gd_slider.cpp 195",
        "a window's slider set without its thumb: the sample models of the social dialogs, the key and slash "
        "command screens and the lab terminals carry no slider track (the chat panel's does)",
