@@ -345,7 +345,8 @@ void Add_Option_Content(SampleSet& set) {
   std::vector<UiNode> slash = {Frame_Body(300, 264), Title_Bar(300, 264),
                                Ui_Button("exit", 136, 121, 18, 18), Ui_Button("add", 0, -114, 90, 20),
                                Ui_Panel("desc", 0, -72, 270, 44, INSET)};
-  for (int i = 0; i < 7; ++i) slash.push_back(Ui_Button("name0" + std::to_string(i), 0, 96 - 22.0f * i, 260, 20));
+  for (int i = 0; i < 7; ++i) slash.push_back(Ui_Button("name0" + std::to_string(i), -6, 96 - 22.0f * i, 248, 20));
+  Add_Upright_Track(slash, 127, 106, -46);
   Move_Nodes(slash, WINDOW_ROW_LEFT + 150, WINDOW_ROW_Y);
   // "add" closes the list as the close box does: it reads "Done".
   std::vector<UiText> slash_texts = {{"title_tsi29a", "Commands", "space6", "GOLD", "title_bar", 0, 0, nullptr},
@@ -394,6 +395,7 @@ void Add_Option_Content(SampleSet& set) {
     line_labels[j][2] = n;
     keys.push_back(Ui_Button(line_names[j][2], 205, y, 150, 21, line_labels[j][2].c_str(), "-"));
   }
+  Add_Upright_Track(keys, 296, 155, -115);
   const char* const bottom[][2] = {{"BUTTON00", "Save"}, {"BUTTON01", "Defaults A"}, {"BUTTON02", "Defaults B"}, {"BUTTON03", "Cancel"}};
   static std::string bottom_labels[4];
   for (int i = 0; i < 4; ++i) {

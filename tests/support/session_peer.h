@@ -15,6 +15,7 @@
 // one it waits for from the client (its type, and what to note of it). The writers use the messages'
 // own field order, so a script entry decodes through the message factory into the class of its type.
 
+#include <algorithm>
 #include <cstring>
 #include <cstdint>
 #include <fstream>
@@ -401,6 +402,21 @@ inline OpeningOptions In_Space_Opening() {
   return o;
 }
 
+// The player's group record as a server sends it when the player joins a sector: in no group, so
+// every member entry empty (only that record of the player's tree travels).
+inline ScriptMessage No_Group_Record() {
+  PlayerRecordClass record;
+  record.Attach_As_Root();
+  AuxUpdateWriter writer;
+  writer.Send(record.GroupInfo);
+  const std::vector<uint8_t> update = writer.Tree(&record);
+  return Send("group record", AuxDataPacketClass::TYPE, [update](RawPacketClass& raw) {
+    raw.Write_Long(0);
+    raw.Write_Short(static_cast<int16_t>(update.size()));
+    raw.Write(update.data(), static_cast<int>(update.size()));
+  });
+}
+
 // The sector server's part, from the client's login to the confirmation of its logoff.
 inline Script Opening_Script(const OpeningOptions& o, std::shared_ptr<OpeningState> state = std::make_shared<OpeningState>()) {
   Script s;
@@ -416,6 +432,14 @@ inline Script Opening_Script(const OpeningOptions& o, std::shared_ptr<OpeningSta
   s.push_back(Send("avatar", ClientAvatarPacketClass::TYPE, [o](RawPacketClass& raw) { raw.Write_Long(o.PlayerID); }));
   s.push_back(Send("ship", ClientShipPacketClass::TYPE, [o](RawPacketClass& raw) { raw.Write_Long(o.ShipID); }));
   for (ScriptMessage& m : Sector_Script(o)) s.push_back(std::move(m));
+  // A server names the player's own object only to send it: when the options bring none of that id, the
+  // player's own ship, "Pilot", comes first at the origin.
+  const bool has_player = std::any_of(o.Objects.begin(), o.Objects.end(),
+                                      [&o](const SessionObject& object) { return object.GameID == o.PlayerID; });
+  if (!has_player) {
+    for (ScriptMessage& m : Object_Entry_Messages(Sample_Ship(o.PlayerID, 1, "Pilot"))) s.push_back(std::move(m));
+  }
+  s.push_back(No_Group_Record());
   for (const SessionObject& object : o.Objects) {
     for (ScriptMessage& m : Object_Entry_Messages(object)) s.push_back(std::move(m));
   }

@@ -46,6 +46,7 @@ class SessionChatRun : public sessiontest::SessionRun {
     sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
+    o.ShipID = o.PlayerID;  // in space the player's own object is its ship
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
     if (in_guild) {
       auto named = o.Objects.back().Fill;
@@ -273,8 +274,9 @@ TEST_F(SessionChatRun, ThePanelAsAPlayerSeesIt) {
   EXPECT_GE(look.Width, speakerpicture::FIGURE_MIN_WIDTH) << look.Text();
   EXPECT_GE(look.Clear, speakerpicture::MIN_CLEAR_SHARE) << look.Text();
   // Nothing of the panel above its menus: the band shows the sky, where a soft edge of the backdrop may
-  // match the frame's colour in a pixel or two; the panel's frame there would be hundreds.
-  EXPECT_LT(count(-320, -60, 20, -80, frame), 20);
+  // match the frame's colour in a pixel or two; the panel's frame there would be hundreds. The band
+  // begins right of the nebula that the camera behind the player's ship sees at the screen's left edge.
+  EXPECT_LT(count(-270, -60, 20, -80, frame), 20);
   // The longest menu caption, "Options", is drawn on its button (64 units wide, from x -178 to -114)
   // and stays inside it, clear of both ends.
   EXPECT_GT(count(-175, -86, -117, -98, bright), 20) << "the Options caption";

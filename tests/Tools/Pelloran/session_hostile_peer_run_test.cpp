@@ -58,6 +58,9 @@ class SessionHostilePeer : public sessiontest::SessionRun, public ::testing::Wit
                     " eff_create.cpp 104", " nlp.cpp 164", " co_player_relationship.cpp 164", " ui_talkt.cpp 542"},
                    "the peer's bad messages: types the client does not take, cut, overlong, with invalid numbers, "
                    "ids of nothing");
+    Expect_Report(" radar_system.cpp 239",
+                  "a random avatar message names a player object of an id the sector never sent: the radar finds "
+                  "no player's ship until a good message names it again");
   }
   std::string Chat_History() {
     std::string text;

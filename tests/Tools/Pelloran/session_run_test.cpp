@@ -199,6 +199,12 @@ TEST_F(GameSessionRun, TheOpeningScriptEntersTheSectorsObjectsOverReliableUDP) {
 // to the second sector server, which the client logs in at and which starts it again.
 void GameSessionRun::Check_Running_Sector(bool udp) {
   Expect_Report(" sclient_packets_world.cpp 77", "the point effect is not made without the effect machinery, and its removal finds none");
+  if (udp) {
+    Expect_Report(" radar_system.cpp 239",
+                  "the main view outlives the hand-off; over reliable UDP the second sector's avatar message and "
+                  "the entry of the object it names come in different frames, and the radar of each frame between "
+                  "finds no player's ship, as a server that names the player's object before sending it makes it");
+  }
   ASSERT_TRUE(Start_Session(udp));
   ASSERT_TRUE(Enter_Game());
   ReportCapture reports;
@@ -248,6 +254,14 @@ void GameSessionRun::Check_Running_Sector(bool udp) {
   EXPECT_EQ(client->Find_Object(o.ShipID), nullptr);  // the first sector's world is gone
   EXPECT_FALSE(client->Is_Started());
   second.Send_Raw(StartPacketClass::TYPE, [](RawPacketClass& raw) { raw.Write_Long(555); });
+  // The second sector sends the player's own object it named, as the first did.
+  sessionpeer::OpeningOptions gamma;
+  gamma.PlayerID = 555;
+  gamma.ShipID = 555;
+  gamma.WithLogin = gamma.WithClientTime = gamma.WithLogoff = false;
+  sessionpeer::Script rest = sessionpeer::Opening_Script(gamma);
+  rest.erase(rest.begin());  // the start above
+  sessionpeer::Add_To_Peer(second, rest);
   ASSERT_TRUE(second.Run()) << second.Transcript_Text();
   Simulate_Ms(500);
   client = Space_Client();

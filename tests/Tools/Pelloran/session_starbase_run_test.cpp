@@ -84,6 +84,7 @@ class StarbaseSessionRun : public sessiontest::SessionRun {
     sessionpeer::OpeningOptions o;
     o.WithLogin = false;
     o.WithLogoff = false;
+    o.ShipID = o.PlayerID;  // in space the player's own object is its ship
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
     o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
     sessionpeer::Script script = sessionpeer::Opening_Script(o);
