@@ -75,6 +75,7 @@ TEST_F(SessionOpeningTest, EveryScriptMessageDecodesIntoItsClass) {
   }
   EXPECT_EQ(sent, (std::vector<std::string>{"version response", "character list", "character list with the new one",
                                             "ticket", "redirect", "start", "avatar", "ship", "client type", "server parameters",
+                                            "create 100", "position 100", "aux data 100", "group record",
                                             "create 101", "position 101", "aux data 101", "create 300", "position 300",
                                             "aux data 300", "client time", "logoff confirmation"}));
   EXPECT_EQ(expected, (std::vector<std::string>{"version request", "create character", "ticket request", "master join", "login",
