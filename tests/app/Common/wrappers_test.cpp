@@ -217,7 +217,7 @@ TEST_F(FileLogTest, APacketLogIsNeverWrittenThroughALink) {
   // Fills a name's numbers up to the last, which the log then takes.
   const auto fill = [&](const std::string& name) {
     for (int i = 0; i < 999; ++i) {
-      char number[16];
+      char number[32];
       std::snprintf(number, sizeof number, "-%03d.log", i);
       Dir.Put("shared/" + name + number, "");
     }
