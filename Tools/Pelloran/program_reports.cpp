@@ -1,7 +1,6 @@
 #include "Tools/Pelloran/program_reports.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 
 #include "Qflib/cmdline.h"
 #include "app/dbgmgr/debug_manager.h"
+#include "platform/kernel/files.h"
 
 namespace {
 
@@ -311,25 +311,6 @@ int Program_Report(int type, const char* text) {
   return 0;
 }
 
-// The user's own state folder: $XDG_STATE_HOME, else ~/.local/state with the home from $HOME or, where
-// that is not set, from the password database. Empty when there is none: the log never goes to a folder
-// that other users share.
-std::string State_Folder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return state;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
-  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  int failed = 0;
-  while ((failed = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-         buffer.size() < (size_t(1) << 20))
-    buffer.resize(buffer.size() * 2);
-  if (failed != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return std::string();
-  return std::string(found->pw_dir) + "/.local/state";
-}
 
 // Makes the log's folder and those above it that are missing, each the user's alone.
 void Make_Own_Folders(const std::string& folder) {
@@ -349,7 +330,7 @@ bool Debug_Output_Wanted() {
 }
 
 std::string Default_Report_Log_Path() {
-  const std::string state = State_Folder();
+  const std::string state = plat::User_Xdg_Folder("XDG_STATE_HOME", ".local/state");
   return state.empty() ? std::string() : state + "/tessival/pelloran.log";
 }
 

@@ -1,7 +1,6 @@
 #include "app/Common/connect.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "app/dbgmgr/debug_manager.h"
 #include "base/report/debug_report.h"
 #include "app/dbgmgr/program_clock.h"
+#include "platform/kernel/files.h"
 #include "platform/net/net.h"
 
 namespace {
@@ -83,25 +83,6 @@ std::unique_ptr<INIClass>& Network_INI_Holder() {
   return ini;
 }
 
-// The user's own state folder: $XDG_STATE_HOME, else ~/.local/state with the home from $HOME or, where
-// that is not set, from the password database. Empty when there is none: the packet logs never go to a
-// folder that other users may share (the program's own folder may be an install folder).
-std::string State_Folder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && state[0] == '/') return state;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
-  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
-  passwd entry;
-  passwd* found = nullptr;
-  int failed = 0;
-  while ((failed = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-         buffer.size() < (size_t(1) << 20))
-    buffer.resize(buffer.size() * 2);
-  if (failed != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return std::string();
-  return std::string(found->pw_dir) + "/.local/state";
-}
 
 }  // namespace
 
@@ -519,7 +500,7 @@ void Release_Network_INI() { Network_INI_Holder().reset(); }
 std::string Get_Network_Log_Path() {
   const StringClass path = Get_Network_INI().Get_String("Network", "LogPath", "");
   if (!path.Is_Empty()) return path.Peek_Buffer();
-  const std::string state = State_Folder();
+  const std::string state = plat::User_Xdg_Folder("XDG_STATE_HOME", ".local/state");
   return state.empty() ? std::string() : state + "/tessival/glog";
 }
 

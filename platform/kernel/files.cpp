@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -653,6 +654,28 @@ std::string Program_Folder() {
   const std::string text(path.data(), static_cast<size_t>(length));
   const size_t cut = text.find_last_of('/');
   return cut == std::string::npos ? std::string() : text.substr(0, cut + 1);
+}
+
+std::string User_Home_Folder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return home;
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
+  passwd entry;
+  passwd* found = nullptr;
+  int failed = 0;
+  while ((failed = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+         buffer.size() < (size_t(1) << 20))
+    buffer.resize(buffer.size() * 2);
+  if (failed != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return std::string();
+  return found->pw_dir;
+}
+
+std::string User_Xdg_Folder(const char* variable, const char* home_relative) {
+  const char* value = std::getenv(variable);
+  if (value != nullptr && value[0] == '/') return value;
+  const std::string home = User_Home_Folder();
+  return home.empty() ? std::string() : home + "/" + home_relative;
 }
 
 bool Delete_File(std::string_view name) {

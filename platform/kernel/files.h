@@ -98,6 +98,11 @@ bool Create_Folder(std::string_view name);
 bool Create_Folders(std::string_view name);
 int Remove_Stale_Temporaries(std::string_view name);
 std::string Program_Folder();
+// The user's own folders, never one that other users share. The home: $HOME when it is an absolute path,
+// else the password database's home. An XDG base folder: the variable when it holds an absolute path, else
+// the home-relative default ("XDG_STATE_HOME", ".local/state"). Empty when the user has none.
+std::string User_Home_Folder();
+std::string User_Xdg_Folder(const char* variable, const char* home_relative);
 bool Delete_File(std::string_view name);
 bool Rename_File(std::string_view from, std::string_view to);
 std::vector<std::string> List_Folder(std::string_view folder, std::string_view pattern);

@@ -1,7 +1,6 @@
 #include "platform/registry/registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,36 +67,10 @@ std::string Canonical_Key_Path(std::string_view path) {
   return result;
 }
 
-// The user's own home: $HOME when it is an absolute path, else the password database's home. Empty
-// when there is none: nothing of the user's is ever put in a folder that other users share.
-std::string Home_Folder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return home;
-  const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 4096);
-  passwd entry;
-  passwd* found = nullptr;
-  int failed = 0;
-  while ((failed = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
-         buffer.size() < (size_t(1) << 20))
-    buffer.resize(buffer.size() * 2);
-  if (failed != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') return std::string();
-  return found->pw_dir;
-}
-
-// An XDG base folder: the variable when it holds an absolute path, else the home-relative default;
-// empty when there is no home either.
-std::string Xdg_Folder(const char* variable, const char* home_relative) {
-  const char* value = std::getenv(variable);
-  if (value != nullptr && value[0] == '/') return value;
-  const std::string home = Home_Folder();
-  return home.empty() ? std::string() : home + "/" + home_relative;
-}
-
 // Empty when the user has no folder of its own to keep the store in: the store is then kept in memory.
 std::string Store_Path_Locked() {
   if (!StorePathOverride.empty()) return StorePathOverride;
-  const std::string config = Xdg_Folder("XDG_CONFIG_HOME", ".config");
+  const std::string config = plat::User_Xdg_Folder("XDG_CONFIG_HOME", ".config");
   return config.empty() ? std::string() : config + "/tessival/registry.ini";
 }
 
@@ -490,7 +463,7 @@ std::string Get_Registry_Store_Path() {
   return Store_Path_Locked();
 }
 
-std::string Common_App_Data_Folder() { return Xdg_Folder("XDG_DATA_HOME", ".local/share"); }
+std::string Common_App_Data_Folder() { return plat::User_Xdg_Folder("XDG_DATA_HOME", ".local/share"); }
 
 LONG Reg_Open_Key(std::string_view path, RegAccess access, RegKey& key) {
   key = RegKey{};
