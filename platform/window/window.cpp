@@ -1140,6 +1140,34 @@ bool End_Desktop_Box(DesktopBoxWait& wait) {
   return wait.Box > 0 && kill(wait.Box, SIGKILL) == 0;
 }
 
+// Asks SDL's box on a helper thread and returns once the box's process is split off or the box is
+// answered: the X library is left alone on the asking thread until then (see above), and a box that shows
+// without a process of its own is waited for without the window's events. `answered_event`, when not 0, is
+// pushed once the box is answered, so that a wait for the window's events ends at once.
+std::thread Start_Asking_Desktop_Box(DesktopBoxWait& wait, DesktopBoxAnswer& answer, const char* caption,
+                                     const char* text, SDL_Window* parent, Uint32 answered_event) {
+  std::thread asker([&answer, &wait, caption, text, parent, answered_event] {
+    Asking_Desktop_Box = &wait;
+    answer = Ask_Sdl_Box(caption, text, parent);
+    Asking_Desktop_Box = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(wait.Lock);
+      wait.Answered = true;
+    }
+    wait.Changed.notify_all();
+    if (answered_event != 0) {
+      SDL_Event wake{};
+      wake.type = answered_event;
+      SDL_PushEvent(&wake);
+    }
+    // What SDL keeps for this thread (its error text among it) goes with the thread, not SDL's threads.
+    SDL_TLSCleanup();
+  });
+  std::unique_lock<std::mutex> lock(wait.Lock);
+  wait.Changed.wait(lock, [&wait] { return wait.Forked || wait.Answered; });
+  return asker;
+}
+
 // The events of the window's thread taken while a box waits where no window of the program's is shown:
 // a close comes among them (SDL turns SIGTERM into one, once its events are pumped). What the user gives
 // meanwhile is the box's.
@@ -1166,23 +1194,7 @@ DesktopBoxAnswer Ask_Desktop_Box_Ending_With_The_Program(const char* caption, co
                                                          bool window_thread) {
   DesktopBoxWait wait;
   DesktopBoxAnswer answer;
-  std::thread asker([&answer, &wait, caption, text, parent] {
-    Asking_Desktop_Box = &wait;
-    answer = Ask_Sdl_Box(caption, text, parent);
-    Asking_Desktop_Box = nullptr;
-    {
-      const std::lock_guard<std::mutex> lock(wait.Lock);
-      wait.Answered = true;
-    }
-    wait.Changed.notify_all();
-    // What SDL keeps for this thread (its error text among it) goes with the thread, not SDL's threads.
-    SDL_TLSCleanup();
-  });
-  {
-    // The X library is left alone on this thread until the box's process is split off (see above).
-    std::unique_lock<std::mutex> lock(wait.Lock);
-    wait.Changed.wait(lock, [&wait] { return wait.Forked || wait.Answered; });
-  }
+  std::thread asker = Start_Asking_Desktop_Box(wait, answer, caption, text, parent, 0);
   const unsigned closes_before = Window_Closes.load();  // a close before the box came up does not end it
   bool ended = false;
   for (;;) {
@@ -1226,30 +1238,11 @@ DesktopBoxAnswer Ask_Desktop_Box_Keeping_The_Window(const char* caption, const c
 
   DesktopBoxWait wait;
   DesktopBoxAnswer answer;
-  std::thread asker([&answer, &wait, caption, text, window] {
-    Asking_Desktop_Box = &wait;
-    answer = Ask_Sdl_Box(caption, text, window);
-    Asking_Desktop_Box = nullptr;
-    {
-      const std::lock_guard<std::mutex> lock(wait.Lock);
-      wait.Answered = true;
-    }
-    wait.Changed.notify_all();
-    SDL_Event wake{};
-    wake.type = answered_event;
-    SDL_PushEvent(&wake);  // ends the wait for events below at once
-    // What SDL keeps for this thread (its error text among it) goes with the thread, not SDL's threads.
-    SDL_TLSCleanup();
-  });
+  std::thread asker = Start_Asking_Desktop_Box(wait, answer, caption, text, window, answered_event);
   const auto answered = [&wait] {
     const std::lock_guard<std::mutex> lock(wait.Lock);
     return wait.Answered;
   };
-  {
-    // A box that shows without a process of its own is waited for without the window's events.
-    std::unique_lock<std::mutex> lock(wait.Lock);
-    wait.Changed.wait(lock, [&wait] { return wait.Forked || wait.Answered; });
-  }
   const bool closing_before = s.Closing;  // a window closed before the box came up does not end it
   bool ended = false;
   while (!answered()) {
