@@ -391,6 +391,16 @@ inline Script Sector_Script(const OpeningOptions& o) {
   return s;
 }
 
+// The opening of a session already logged in and never logging off, with the player's ship "Dawn
+// Runner" at `at` (the player's own object apart from it).
+inline OpeningOptions Own_Ship_Opening(const Vector3& at = Vector3(0, 0, 0)) {
+  OpeningOptions o;
+  o.WithLogin = false;
+  o.WithLogoff = false;
+  o.Objects.push_back(Sample_Ship(o.ShipID, 1, "Dawn Runner", at));
+  return o;
+}
+
 // The opening of a session already logged in and never logging off, in space: the player's own object
 // is its ship, "Dawn Runner" at the origin.
 inline OpeningOptions In_Space_Opening() {

@@ -68,10 +68,7 @@ class SessionMemoryRun : public sessiontest::SessionRun {
   void Open_Sector() {
     ASSERT_TRUE(Start_Session(false));
     ASSERT_TRUE(Enter_Game());
-    sessionpeer::OpeningOptions o;
-    o.WithLogin = false;
-    o.WithLogoff = false;
-    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+    sessionpeer::OpeningOptions o = sessionpeer::Own_Ship_Opening(Vector3(10, 20, 30));
     for (int i = 0; i < OTHER_SHIPS; ++i)
       o.Objects.push_back(sessionpeer::Sample_Ship(FIRST_OTHER_SHIP + i, 1, "Vex", Vector3(300.0f + 80.0f * float(i), 0, 0)));
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));

@@ -25,11 +25,7 @@ class SessionPointerRun : public sessiontest::SessionRun {
   void Enter_Sector() {
     ASSERT_TRUE(Start_Session(false));
     ASSERT_TRUE(Enter_Game());
-    sessionpeer::OpeningOptions o;
-    o.WithLogin = false;
-    o.WithLogoff = false;
-    o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(sessionpeer::Own_Ship_Opening()));
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
     ASSERT_NE(Space_Client(), nullptr);
@@ -79,10 +75,7 @@ TEST_F(SessionPointerRun, TheCursorIsDrawnAtTheMouseInTheStarbase) {
   constexpr int32_t STATION = 300;
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
-  sessionpeer::OpeningOptions o;
-  o.WithLogin = false;
-  o.WithLogoff = false;
-  o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
+  sessionpeer::OpeningOptions o = sessionpeer::Own_Ship_Opening(Vector3(10, 20, 30));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
   script.push_back(sessionscripts::Starbase_Set(STATION, 0));

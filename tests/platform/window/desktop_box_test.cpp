@@ -855,6 +855,32 @@ bool Holds(const std::vector<MSG>& messages, UINT message, WPARAM w = WPARAM(-1)
   });
 }
 
+// The user's side of a box ended from outside, on a thread of its own: once the box's process is split
+// off and its box shows, the box's window is killed (`kill_window`) or the program is given SIGTERM; the
+// box's process must then end (`stayed` says it did not). What went wrong is added to `faults`.
+void End_The_Box_From_Outside(OwnDesktop& desktop, bool kill_window, const char* stayed, std::vector<std::string>& faults) {
+  Wait_For_Box_Split();
+  if (!Wait_For([&] { return !Box_Processes(desktop).empty(); })) return faults.push_back("no process of the box's came");
+  {
+    DesktopUser user(desktop.Name);
+    Window box = None;
+    if (!user.Connected() || !Wait_For([&] { return (box = user.Find(BOX_CAPTION)) != None; })) {
+      faults.push_back("the desktop's box never showed");
+      return End_Box_Processes(desktop);
+    }
+    if (kill_window) {
+      user.Kill_Client(box);
+    } else if (!Send_Sigterm_To_This_Program()) {
+      faults.push_back("SIGTERM is not taken by SDL: it would end the test program, or nothing");
+      return End_Box_Processes(desktop);
+    }
+  }
+  if (!Wait_For([&] { return Box_Processes(desktop).empty(); })) {
+    faults.push_back(stayed);
+    End_Box_Processes(desktop);
+  }
+}
+
 // The box ended from outside, at an X server with and without a window manager. Its own window killed (a
 // desktop's "force quit", `xkill`): its process, whose connection ends, ends, and the program's wait with
 // it; the box that was not answered is drawn in the window instead, and said once in the log. The
@@ -887,31 +913,7 @@ TEST(DesktopBoxThread, TheBoxEndedFromOutsideEndsTheWaitAndTheWindowTakesInputAg
     std::vector<std::string> faults;
     Await_Box_Split();
     std::thread player([&] {
-      Wait_For_Box_Split();
-      if (!Wait_For([&] { return !Box_Processes(desktop).empty(); })) {
-        faults.push_back("no process of the box's came");
-        return;
-      }
-      {
-        DesktopUser user(desktop.Name);
-        Window box = None;
-        if (!user.Connected() || !Wait_For([&] { return (box = user.Find(BOX_CAPTION)) != None; })) {
-          faults.push_back("the desktop's box never showed");
-          End_Box_Processes(desktop);
-          return;
-        }
-        if (c.How == End::KillTheBoxsWindow) {
-          user.Kill_Client(box);
-        } else if (!Send_Sigterm_To_This_Program()) {
-          faults.push_back("SIGTERM is not taken by SDL: it would end the test program, or nothing");
-          End_Box_Processes(desktop);
-          return;
-        }
-      }
-      if (!Wait_For([&] { return Box_Processes(desktop).empty(); })) {
-        faults.push_back("the box's process stayed");
-        End_Box_Processes(desktop);
-      }
+      End_The_Box_From_Outside(desktop, c.How == End::KillTheBoxsWindow, "the box's process stayed", faults);
     });
     Wait_Until_The_User_Waits();
     bool drawn = false;
@@ -975,26 +977,7 @@ TEST(DesktopBoxThread, SigtermWhileABoxWaitsWithoutAShownWindowEndsTheProgram) {
 
     std::vector<std::string> faults;
     Await_Box_Split();
-    std::thread player([&] {
-      Wait_For_Box_Split();
-      if (!Wait_For([&] { return !Box_Processes(desktop).empty(); }))
-        return faults.push_back("no process of the box's came");
-      {
-        DesktopUser user(desktop.Name);
-        if (!user.Connected() || !Wait_For([&] { return user.Find(BOX_CAPTION) != None; })) {
-          faults.push_back("the desktop's box never showed");
-          return End_Box_Processes(desktop);
-        }
-      }
-      if (!Send_Sigterm_To_This_Program()) {
-        faults.push_back("SIGTERM is not taken by SDL: it would end the test program, or nothing");
-        return End_Box_Processes(desktop);
-      }
-      if (!Wait_For([&] { return Box_Processes(desktop).empty(); })) {
-        faults.push_back("the box's process stayed after SIGTERM");
-        End_Box_Processes(desktop);
-      }
-    });
+    std::thread player([&] { End_The_Box_From_Outside(desktop, false, "the box's process stayed after SIGTERM", faults); });
     Wait_Until_The_User_Waits();
     bool drawn = false;
     plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
