@@ -236,6 +236,7 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
           {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
   Click_Layout(-96, 214);
   EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_FORWARD_LOCKED);
+  EXPECT_EQ(GadgetClass::Left_Sticky(), nullptr) << "the locked button gives back the mouse its press took";
   Click_Layout(-96, 214);
   Run();
 
