@@ -96,8 +96,6 @@ inline std::vector<Expected> Known_Unmended() {
       {" ui_groupfind.cpp 26", "a group finder entry with a race past the player races; not looked into"},
       {" ui_friends.cpp 230", "a friends list whose names and locations differ in number; not looked into"},
       {" sclient_keys.cpp 633", "the statistics key counts the sound's 2D samples, which a run without sound lacks; not looked into"},
-      {" ui_verb.cpp 200", "the verb menu without its verb; not looked into"},
-      {" ui_verb.cpp 210", "the verb menu without its verb; not looked into"},
       {" font_database.cpp 289", "a screen text file with a StringID twice in the sample set; not looked into"},
   };
 }
