@@ -62,11 +62,6 @@ inline std::vector<Expected> Known_Unmended() {
   return {
       {" interface_sort_list.cpp 269",
        "a picture-in-picture scene is added while no interface of the view's sort list is current; not looked into"},
-      {" gd_slider.cpp 195",
-       "a window's slider set without its thumb: the sample models of the group finder, the job board and the "
-       "lab terminals carry no slider track (the chat panel's, the social lists' and the key and slash command "
-       "screens' do)",
-       {"ClientEndToEnd", "SessionGroupRun", "StarbaseSessionRun", "TerminalSessionRun"}},
       {" ui_pda_inventory.cpp 498",
        "a ship whose mounts stay at their default type -1 (every kind) fills the PDA's six weapon buttons: over "
        "reliable UDP the PDA reads the player's ship before its mounts are in; not looked into further",
