@@ -86,7 +86,6 @@ inline std::vector<Expected> Known_Unmended() {
       {" ui_missn.cpp 259", "the missions page without the player's mission record; not looked into"},
       {" avatar_pip.cpp 108", "the speaker picture asked for without an NPC id; not looked into"},
       {" rs_track.cpp 367", "a render-state track without its primary object; not looked into"},
-      {" ui_friends.cpp 230", "a friends list whose names and locations differ in number; not looked into"},
       {" sclient_keys.cpp 633", "the statistics key counts the sound's 2D samples, which a run without sound lacks; not looked into"},
       {" font_database.cpp 289", "a screen text file with a StringID twice in the sample set; not looked into"},
   };
