@@ -242,7 +242,7 @@ void Add_Group_Options(SampleSet& set) {
 }
 
 void Add_Group_Finder(SampleSet& set) {
-  const float w = 300, h = 270;
+  const float w = 308, h = 270;
   std::vector<UiNode> nodes = {Ui_Panel("frame", 0, 0, w, h, FRAME), Ui_Panel("title_bar", 0, h / 2 - 10, w, 20, TITLE),
                                Ui_Button("exit", w / 2 - 12, h / 2 - 10, 16, 16),
                                Ui_Button("name", -70, 100, 130, 16, "NAME_HEAD_opt01", "Name"),
@@ -261,6 +261,8 @@ void Add_Group_Finder(SampleSet& set) {
     texts.push_back(Text_On(Keep(Numbered("rc%02d_opt01", i)), "", rc));
     texts.push_back(Text_On(Keep(Numbered("level%02d_opt01", i)), "", level));
   }
+  // The list's scroll bar right of the level column, from the first line's top to the last line's foot.
+  Add_List_Slider_Track(nodes, 147, 86, -102, INSET);
   Add_Screen(set, "tsi25a", "fa_tsi25a.ini", nodes, texts);
 }
 
@@ -339,7 +341,7 @@ void Add_Job_Board(SampleSet& set) {
                                Ui_Button("Level", -70, 96, 50, 16, "LEVEL_HEAD_JNEWS00", "Level"),
                                Ui_Button("Sponsor", 10, 96, 100, 16, "SPONSOR_HEAD_JNEWS00", "Sponsor"),
                                Ui_Button("Time", 100, 96, 70, 16, "TIME_HEAD_JNEWS00", "Time"),
-                               Ui_Button("Reward", 195, 96, 110, 16, "REWARD_HEAD_JNEWS00", "Reward"),
+                               Ui_Button("Reward", 192, 96, 104, 16, "REWARD_HEAD_JNEWS00", "Reward"),
                                Ui_Panel("details", -60, -122, 380, 60, INSET), Ui_Panel("job_title", -60, -82, 380, 16, INSET),
                                Ui_Panel("item_name", 195, -82, 110, 16, INSET), Ui_Button("C00", 195, -115, 34, 34),
                                Ui_Button("accept", 195, -143, 100, 18, "Accept_JNEWS00", "Accept")};
@@ -347,7 +349,7 @@ void Add_Job_Board(SampleSet& set) {
                                Text_On("ITEM_NAME_JNEWS00", "", "item_name"),
                                {"WRAP_DETAIL_JNEWS00", "Choose a job.", "space6", "WHITE", "details", 0, 0, nullptr, "Lines=4;Spacing=-1"}};
   const char* columns[5][2] = {{"Type", "type_box"}, {"Level", "level_box"}, {"Sponsor", "sponsor_box"}, {"Time", "time_box"}, {"Reward", "reward_box"}};
-  const float xs[5] = {-175, -70, 10, 100, 195}, ws[5] = {150, 50, 100, 70, 110};
+  const float xs[5] = {-175, -70, 10, 100, 192}, ws[5] = {150, 50, 100, 70, 104};
   for (int i = 1; i <= 10; ++i) {
     const float row = 96 - 16.0f * float(i);
     nodes.push_back(Ui_Button(Numbered("name%02d", i), -175, row, 150, 15));
@@ -357,6 +359,8 @@ void Add_Job_Board(SampleSet& set) {
       texts.push_back(Text_On(Keep(std::string(columns[c][0]) + Numbered("%02d_JNEWS00", i)), "", box));
     }
   }
+  // The jobs' scroll bar right of the reward column, along the ten lines.
+  Add_List_Slider_Track(nodes, 252, 88, -72, INSET);
   Move_Nodes(nodes, JOB_BOARD_X, JOB_BOARD_Y);
   Add_Screen(set, "JNEWS00", "FA_JNEWS00.INI", nodes, texts);
 }

@@ -105,7 +105,7 @@ void Add_Terminal_Content(SampleSet& set) {
                                    {"Name_tsm01a", "-", "space6", "GOLD", "name", 0, 0, nullptr}};
   static std::string line_ids[3][10];
   for (int i = 0; i < 10; ++i) {
-    mfg.push_back(Ui_Button(Numbered("desc%02d", i), 110, 128 - 21.0f * float(i), 190, 19));
+    mfg.push_back(Ui_Button(Numbered("desc%02d", i), 107, 128 - 21.0f * float(i), 184, 19));
     line_ids[0][i] = Numbered("desc%02d_tsm01a", i);
     line_ids[1][i] = Numbered("var%02d_tsm01a", i);
     mfg_texts.push_back({line_ids[0][i].c_str(), "-", "space6", "WHITE", nullptr, 0, 0, nullptr});
@@ -124,6 +124,8 @@ void Add_Terminal_Content(SampleSet& set) {
   Add_Caption(mfg, mfg_texts, "credits_caption", "CreditsCaption_tsm01a", "Credits", -185, -120, 58);
   Add_Caption(mfg, mfg_texts, "cost_caption", "CostCaption_tsm01a", "Cost", -59, -120, 30);
   Add_Caption(mfg, mfg_texts, "diff_caption", "DiffCaption_tsm01a", "Difficulty", -185, -141, 58);
+  // The recipes' scroll bar right of their lines, under the exit button.
+  Add_List_Slider_Track(mfg, 207, 128, -71, INSET);
   Move_Nodes(mfg, tx, ty);
   Add_Screen(set, "TSM01A", "FA_TSM01A.INI", mfg, mfg_texts);
 
@@ -173,6 +175,8 @@ void Add_Terminal_Content(SampleSet& set) {
     refinery_texts.push_back({refinery_ids[i].c_str(), "-", "space6", "WHITE", line_nodes[i].c_str(), 0, 0, nullptr});
   }
   for (int i = 0; i < 6; ++i) refinery.push_back(Ui_Button(Numbered("E%02d", i), -190 + 42.0f * float(i), -88, 38, 38));
+  // The recipes' scroll bar right of their lines.
+  Add_List_Slider_Track(refinery, 185, 128, -61, INSET);
   Move_Nodes(refinery, tx, ty);
   Add_Screen(set, "TSM03A", "FA_TSM03A.INI", refinery, refinery_texts);
 

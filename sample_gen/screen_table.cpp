@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "sample_gen/ini_text.h"
 #include "sample_gen/sample_content.h"
@@ -122,6 +123,17 @@ void Move_Nodes(std::vector<UiNode>& nodes, float dx, float dy) {
   for (UiNode& node : nodes) {
     node.X += dx;
     node.Y += dy;
+  }
+}
+
+void Add_List_Slider_Track(std::vector<UiNode>& nodes, float x, float top, float bottom, Q3DColor color) {
+  UiNode track = Ui_Panel("slider_00_track", x, (top + bottom) / 2, 12, top - bottom, color);
+  track.Sort = SORT_PANEL - 1;
+  nodes.push_back(track);
+  for (const auto& [name, y] : {std::pair<const char*, float>{"slider_00_min", top}, {"slider_00_max", bottom}}) {
+    UiNode end = Ui_Panel(name, x, y, 2, 2, color);
+    end.Hidden = true;
+    nodes.push_back(end);
   }
 }
 

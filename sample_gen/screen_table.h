@@ -109,6 +109,10 @@ constexpr float BESIDE_CARGO_X = -318;
 // opens on the screen.
 void Move_Nodes(std::vector<UiNode>& nodes, float dx, float dy);
 
+// The upright scroll bar of a window's list: a track 12 units wide from `top` down to `bottom`, its ends
+// the hidden bones "slider_00_min" and "slider_00_max" that the list's slider hangs between.
+void Add_List_Slider_Track(std::vector<UiNode>& nodes, float x, float top, float bottom, Q3DColor color);
+
 // Adds "<model>.q3d" and the screen-text file (none when its name is empty: a model without texts),
 // and the nodes' rectangles to the set's layout
 // manifest. A row whose parent is not an earlier row, or a text attached to no row, fails the set.

@@ -62,11 +62,6 @@ inline std::vector<Expected> Known_Unmended() {
   return {
       {" interface_sort_list.cpp 269",
        "a picture-in-picture scene is added while no interface of the view's sort list is current; not looked into"},
-      {" gd_slider.cpp 195",
-       "a window's slider set without its thumb: the sample models of the group finder, the job board and the "
-       "lab terminals carry no slider track (the chat panel's, the social lists' and the key and slash command "
-       "screens' do)",
-       {"ClientEndToEnd", "SessionGroupRun", "StarbaseSessionRun", "TerminalSessionRun"}},
       {" ui_pda_inventory.cpp 498",
        "a ship whose mounts stay at their default type -1 (every kind) fills the PDA's six weapon buttons: over "
        "reliable UDP the PDA reads the player's ship before its mounts are in; not looked into further",
@@ -88,17 +83,10 @@ inline std::vector<Expected> Known_Unmended() {
       {" ui_attrb.cpp 110", "the attributes page opens before the player's figure is described; not looked into"},
       {" ui_attrb.cpp 166", "the attributes page finds no figure of the player; not looked into"},
       {" client_hook_tables.cpp 137", "a texture index past an info's textures; not looked into"},
-      {" galaxy_map.cpp 169", "galaxy map objects past the map's capacity in the end-to-end run; not looked into"},
-      {" sclient_packets_social.cpp 380", "a social message without its version in the end-to-end run; not looked into"},
       {" ui_missn.cpp 259", "the missions page without the player's mission record; not looked into"},
       {" avatar_pip.cpp 108", "the speaker picture asked for without an NPC id; not looked into"},
       {" rs_track.cpp 367", "a render-state track without its primary object; not looked into"},
-      {" ui_groupfind.cpp 26", "a group finder entry with a race past the player races; not looked into"},
-      {" ui_friends.cpp 230", "a friends list whose names and locations differ in number; not looked into"},
       {" sclient_keys.cpp 633", "the statistics key counts the sound's 2D samples, which a run without sound lacks; not looked into"},
-      {" gadget.cpp 221", "a sticky gadget set while another is; not looked into"},
-      {" ui_verb.cpp 200", "the verb menu without its verb; not looked into"},
-      {" ui_verb.cpp 210", "the verb menu without its verb; not looked into"},
       {" font_database.cpp 289", "a screen text file with a StringID twice in the sample set; not looked into"},
   };
 }

@@ -169,7 +169,8 @@ bool CockpitThrottleButtonClass::Fire_Event(InputEvent& event, float x, float y,
     return UVScrollButtonClass::Fire_Event(event, x, y, flags);
   }
   if (flags & 0x44) {
-    if (LockState == LOCK_LOCKED) return true;
+    // A locked button stays locked and marks no release, but the mouse its press took goes back.
+    if (LockState == LOCK_LOCKED) return SubObjectButtonClass::Fire_Event(event, x, y, flags);
     HoldTime = 0.0f;
     return UVScrollButtonClass::Fire_Event(event, x, y, flags);
   }

@@ -610,8 +610,10 @@ void ClientEndToEnd::Play(bool udp) {
     EXPECT_EQ(Count(shot, -304, -176, -104, -232, Ink), 0) << "nothing under the four lines";
   }
 
-  // ---- the galaxy map's records: a system with two sectors, both known ----
-  Send({Galaxy_System(0, 100, "Vessa"), Galaxy_Sector(1, 1001, 100, "Vessa Prime", 2.0f, -3.0f),
+  // ---- the galaxy map's records: the layout of three objects first, as the server synchronises the map
+  // before it fills it, then a system with two sectors, both known ----
+  Send({Galaxy_Message("galaxy layout", 3, {0x01, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00}),
+        Galaxy_System(0, 100, "Vessa"), Galaxy_Sector(1, 1001, 100, "Vessa Prime", 2.0f, -3.0f),
         Galaxy_Sector(2, 1002, 100, "Vessa Reach", -2.0f, 1.0f), Galaxy_Message("known sectors", 2, {0x06})},
        500);
   ClientGalaxyMapClass* map = As_Client_Galaxy_Map(client->Peek_Galaxy_Map());

@@ -236,6 +236,7 @@ TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
           {MovePacketClass::TYPE, Same_As(MovePacketClass(id, 4))}});
   Click_Layout(-96, 214);
   EXPECT_EQ(cockpit->Get_Throttle_Mode(), CockpitInterface::MODE_FORWARD_LOCKED);
+  EXPECT_EQ(GadgetClass::Left_Sticky(), nullptr) << "the locked button gives back the mouse its press took";
   Click_Layout(-96, 214);
   Run();
 
@@ -357,6 +358,9 @@ const char* const TOOLTIPS =
     "HULL=Hull %d/%d\nNO_HULL=No hull\n";
 
 TEST_F(CockpitSessionRun, TheServersTargetVerbsBarsWarpStatesAndHitsShowOnTheCockpit) {
+  // Named by place: the three "vb" reports of the menu share their text.
+  Expect_Reports({" ui_verb.cpp 200", " ui_verb.cpp 210"},
+                 "six verbs sent on purpose, the sixth finding no place, and a command for a verb without its button");
   Folder.Write_Text("tooltip.ini", TOOLTIPS);
   SampleTooltips = false;  // the file above holds the power gauges' tooltips alone
   ASSERT_TRUE(Start_Session(false));

@@ -490,7 +490,7 @@ TEST_F(SessionGroupRun, GroupOptionsAndFinderTalkToTheServer) {
   ASSERT_TRUE(options->Peek_Finder()->Is_Active());
   Send({sessionpeer::Send("find member", FindMemberPacketClass::TYPE, [&](RawPacketClass& raw) {
     raw.Write_Long(3);
-    for (const auto& e : {std::array<int32_t, 4>{OTHER_SHIP, 12, 0, 1}, std::array<int32_t, 4>{999, 7, 3, 1},
+    for (const auto& e : {std::array<int32_t, 4>{OTHER_SHIP, 12, 0, 1}, std::array<int32_t, 4>{999, 7, 0, 1},
                           std::array<int32_t, 4>{Me, 30, 1, 1}})
       for (int32_t v : e) raw.Write_Long_Net(v);
   })});

@@ -338,6 +338,7 @@ TEST_F(SessionSocialRun, ATargetedPlayerWithoutAFigureShowsTheShip) {
 }
 
 TEST_F(SessionSocialRun, FriendsListFollowsTheServerAndSendsItsRequests) {
+  Expect_Report("player_list_size != location_list_size", "a friends list whose counts differ, sent on purpose");
   Open_Sector();
   auto* friends = Open_From_Menu<FriendsInterface>("Friends List");
   ASSERT_NE(friends, nullptr);
