@@ -67,14 +67,6 @@ inline std::vector<Expected> Known_Unmended() {
        "lab terminals carry no slider track (the chat panel's, the social lists' and the key and slash command "
        "screens' do)",
        {"ClientEndToEnd", "SessionGroupRun", "StarbaseSessionRun", "TerminalSessionRun"}},
-      {" ui_pda_inventory.cpp 498",
-       "a ship whose mounts stay at their default type -1 (every kind) fills the PDA's six weapon buttons: over "
-       "reliable UDP the PDA reads the player's ship before its mounts are in; not looked into further",
-       {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
-      {" ui_pda_inventory.cpp 515", "a ship's tree without its count of weapon mounts to come; not looked into",
-       {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
-      {" inv_data.cpp 53", "the inventory binds before the ship's mounts are in, over reliable UDP; not looked into",
-       {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
       {" ui_starbase.cpp 358", "the starbase window opens without the player's figure in the room; not looked into"},
       {" sbaseview.cpp 222", "the starbase view has no third view model in the sample set; not looked into"},
       {" ambience.cpp 210", "the starbase ambience finds no mesh for an ambient object; not looked into"},
