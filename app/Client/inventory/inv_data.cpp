@@ -24,6 +24,12 @@ bool Is_Slot_Data_Type(int32_t type) {
   }
 }
 
+// Whether the tree has a member of that name.
+bool Inv_Tree_Has(DeltaContainerClass* tree, const std::string& name) {
+  DeltaLookupClass* lookup = !name.empty() ? tree->Get_Lookup() : nullptr;
+  return lookup != nullptr && lookup->Find(name.c_str()) != nullptr;
+}
+
 }  // namespace
 
 // ---- InvDataPeek ----
@@ -287,6 +293,11 @@ DeltaContainerClass* InvDataClass::Find_Data() {
       return nullptr;
   }
   DeltaContainerClass* tree = object != nullptr ? object->Peek_Aux_Data() : nullptr;
+  // An object's tree is made with the object and filled by the server's updates that follow it, a frame
+  // or more later: a tree that no update has reached yet holds only defaults (the mounts, read once on
+  // binding, would be missing), so an inventory that is to come binds on a later poll, once the first
+  // update is in. One the object's kind has not at all binds at once, empty.
+  if (tree != nullptr && !tree->Is_Valid() && Inv_Tree_Has(tree, Primary.Get_Array_Name())) tree = nullptr;
   if (tree != nullptr) Observe(object);
   Primary.Attach(tree);
   Secondary.Attach(tree);

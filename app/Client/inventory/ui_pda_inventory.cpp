@@ -446,26 +446,30 @@ void PDAEquipInterface::Get_Button_Name(std::string& name, int32_t slot, int pos
   }
 }
 
-void PDAEquipInterface::Read_Mounts() {
+bool PDAEquipInterface::Read_Mounts() {
   Mounts.clear();
   SpaceClientClass* client = Get_Client();
   if (client == nullptr) {
     Fail_If_Reported("!Get_Client()", TESS_SOURCE_NAME, __LINE__);
-    return;
+    return false;
   }
   ClientObjectClass* ship = client->Find_Object(client->Get_Second_Object_ID());
   DeltaContainerClass* data = ship != nullptr ? ship->Peek_Aux_Data() : nullptr;
-  if (data == nullptr) return;
+  if (data == nullptr) return false;
   auto* mounts = Find_Delta<DeltaArrayClass<InvSlotStruct>>(data, "Inventory.Mounts");
-  if (mounts == nullptr) return;
+  if (mounts == nullptr) return true;
+  // Mounts that hold no value yet keep their default type -1, which would read as a mount of every kind.
+  if (!mounts->Is_Valid()) return false;
   for (int i = 0; i < mounts->Get_Count(); ++i) {
     DeltaTemplateClass<InvSlotStruct>* entry = mounts->Get_Element(i);
     if (entry == nullptr) {
       Fail_If_Reported("index < Items.size()", TESS_SOURCE_NAME, __LINE__);
       continue;
     }
+    if (!entry->Is_Valid()) continue;
     Mounts.push_back({entry->Get().Values[1], entry->Get().Values[0], i});
   }
+  return true;
 }
 
 bool PDAEquipInterface::Is_Frame_Shown(int button) const {
@@ -473,7 +477,7 @@ bool PDAEquipInterface::Is_Frame_Shown(int button) const {
 }
 
 void PDAEquipInterface::Refresh_Slot_Gadgets() {
-  Read_Mounts();
+  const bool mounts_in = Read_Mounts();
   const int buttons = static_cast<int>(Slot_Gadgets.size());
   for (int b = 0; b < NUM_BUTTONS; ++b) {
     if (b < buttons) Set_Gadget_Slot(-1, b);
@@ -506,6 +510,12 @@ void PDAEquipInterface::Refresh_Slot_Gadgets() {
       }
       place(device++, mount.Slot);
     }
+  }
+  // No ship (gone with its sector), or one whose inventory the server has not sent yet: no mounts, and
+  // none to come.
+  if (!mounts_in) {
+    Update_Highlight();
+    return;
   }
   SpaceClientClass* client = Get_Client();
   ClientObjectClass* ship = client != nullptr ? client->Find_Object(client->Get_Second_Object_ID()) : nullptr;

@@ -146,7 +146,8 @@ class PDAEquipInterface : public InvInterface {
   ~PDAEquipInterface() override;
 
  private:
-  void Read_Mounts();
+  // False while the player's ship, its tree or its mounts are not in: then there are no mounts to show.
+  bool Read_Mounts();
 
   PDAPageHost* PDA;
   RenderObjClass* Model = nullptr;

@@ -70,7 +70,12 @@ class PDASessionRun : public sessiontest::SessionRun {
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(0, 0, 0)));
     o.Objects.push_back(sessionpeer::Sample_Ship(OTHER_SHIP, 0, "Far Kestrel", Vector3(0, 400, 0)));
     o.Objects.push_back(sessionpeer::Sample_Station(STATION));
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    // The player's character as the server tells it on entry: the figure's description (the character
+    // window shows its name) and the player's record (the missions page lists its missions, none yet).
+    sessionpeer::Script opening = sessionpeer::Opening_Script(o);
+    opening.push_back(sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"));
+    opening.push_back(sessionpeer::Player_Record_Update("character", [](PlayerRecordClass&) {}));
+    sessionpeer::Add_To_Peer(*Sector, opening);
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
     ASSERT_NE(Space_Client(), nullptr);

@@ -56,7 +56,10 @@ class HudSessionRun : public sessiontest::SessionRun {
     o.WithLogoff = false;
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
     if (with_player_object) o.Objects.push_back(sessionpeer::Sample_Ship(o.PlayerID, 1, "Pilot", Vector3(12, 20, 30)));
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
+    // The player's figure, as the server describes it on entry (the character window shows its name).
+    sessionpeer::Script opening = sessionpeer::Opening_Script(o);
+    opening.push_back(sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"));
+    sessionpeer::Add_To_Peer(*Sector, opening);
     ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
     Simulate_Ms(1000);
     ASSERT_NE(Space_Client(), nullptr);

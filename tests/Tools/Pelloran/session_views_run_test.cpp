@@ -47,6 +47,7 @@ class SessionViewsRun : public sessiontest::SessionRun {
     o.WithLogin = false;
     o.WithLogoff = false;
     o.PlayerID = PLAYER;
+    o.ShipID = PLAYER;  // the player's own object is its ship, the one the server sends
     o.ClientType = kind;
     o.Backdrop = -1;  // the kind's own backdrop
     o.Objects.push_back(sessionpeer::Sample_Ship(PLAYER, 1, "Dawn Runner", ship_at));

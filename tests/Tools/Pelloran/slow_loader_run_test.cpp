@@ -174,7 +174,10 @@ class SlowLoaderThreadSessionRun : public sessiontest::SessionRun {
       o.Objects.push_back(sessionpeer::Sample_Ship(500, 0, "Far Kestrel", Vector3(0, 400, 0)));
       o.Objects.push_back(sessionpeer::Sample_Station(STATION));
     }
-    Send(sessionpeer::Opening_Script(o), ms);
+    // The player's figure, as the server describes it on entry (the character window shows its name).
+    sessionpeer::Script opening = sessionpeer::Opening_Script(o);
+    opening.push_back(sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"));
+    Send(opening, ms);
     ASSERT_NE(Space_Client(), nullptr);
   }
   void Send(const sessionpeer::Script& script, uint32_t ms) {

@@ -207,6 +207,49 @@ TEST_F(PDAWindows, EquipmentGoesOnButtonsByMountType) {
   EXPECT_TRUE(equip->Handle_Command(PDAEquipInterface::COMMAND_STATS));
 }
 
+// The player's ship comes a frame or more before its first update (over reliable UDP it often does):
+// until then its mounts keep their default type -1, every kind. The page shows no mount until the
+// update is in, then the ship's own; once the ship is gone (a hand-off empties the sector) the page is
+// empty again. None of it is a fault to report.
+TEST_F(PDAWindows, TheEquipmentWaitsForTheShipsFirstUpdateAndEmptiesWhenTheShipGoes) {
+  ReportCapture reports;
+  PDAEquipInterface* equip = Make<PDAEquipInterface>(&PDA);
+  ASSERT_NE(equip->Peek_Model(), nullptr);
+  const auto shown = [equip] {
+    std::vector<int> buttons;
+    for (int b = 0; b < PDAEquipInterface::NUM_BUTTONS; ++b)
+      if (equip->Is_Frame_Shown(b)) buttons.push_back(b);
+    return buttons;
+  };
+  // The reports of the inventory and its pages (the test models' fonts and frames make others).
+  const auto faults = [] {
+    std::vector<std::string> out;
+    for (const std::string& text : ReportCapture::Texts())
+      if (text.find(" inv_data.cpp ") != std::string::npos || text.find(" ui_pda_inventory.cpp ") != std::string::npos)
+        out.push_back(text);
+    return out;
+  };
+  for (int frame = 0; frame < 3; ++frame) equip->Think();
+  equip->Refresh_Slot_Gadgets();  // as on a rebuild from elsewhere
+  EXPECT_EQ(shown(), std::vector<int>{});
+  EXPECT_TRUE(equip->Get_Mounts().empty());
+
+  // The first update: two weapons, a shield and nine empty mounts, one weapon mount to come.
+  Send_Mounts({2, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3, 0);
+  equip->Think();
+  EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, PDAEquipInterface::SHIELD_BUTTON}));
+  EXPECT_TRUE(equip->Is_Future_Button(2));
+  EXPECT_EQ(equip->Get_Slot_Gadgets()[0]->Get_Slot(), 0);
+  EXPECT_EQ(equip->Get_Slot_Gadgets()[PDAEquipInterface::SHIELD_BUTTON]->Get_Slot(), 2);
+
+  delete Client.Remove_Object(101);
+  Ship = nullptr;
+  equip->Think();
+  EXPECT_EQ(shown(), std::vector<int>{});
+  EXPECT_TRUE(equip->Get_Mounts().empty());
+  EXPECT_EQ(faults(), std::vector<std::string>{});
+}
+
 TEST_F(PDAWindows, TheVaultPagesThirtySixSlotsAndAMissingModelIsInert) {
   VaultInterface* vault = Make<VaultInterface>();
   ASSERT_NE(vault->Peek_Model(), nullptr);
