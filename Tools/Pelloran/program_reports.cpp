@@ -311,7 +311,6 @@ int Program_Report(int type, const char* text) {
   return 0;
 }
 
-
 // Makes the log's folder and those above it that are missing, each the user's alone.
 void Make_Own_Folders(const std::string& folder) {
   for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {

@@ -83,7 +83,6 @@ std::unique_ptr<INIClass>& Network_INI_Holder() {
   return ini;
 }
 
-
 }  // namespace
 
 // ---- Connection base ----
