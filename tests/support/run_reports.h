@@ -83,7 +83,11 @@ inline std::vector<Expected> Known_Unmended() {
       {" ui_mesh.cpp 112", "a window mesh's animation missing from the sample set; not looked into"},
       {" ui_mesh.cpp 148", "a window mesh's animation entry missing; not looked into"},
       {" client.cpp 349", "the session's ship is asked for on a planet or after landing, where there is none; not looked into"},
-      {" game_def_text.cpp 249", "a terminal's mode out of the manufacturing modes; not looked into"},
+      {"ERROR: mode < MODE_MANUFACTURING || mode > MODE_DISMANTLE",
+       "the lab terminals send their category request with mode 0 when they close and the refinery with mode 4 "
+       "when it opens, both manufacturing modes; the request's description names only modes 1 to 3 and reports "
+       "any other, and the scripted server describes every message it receives",
+       {"ClientEndToEnd", "TerminalSessionRun"}},
       {" ui_attrb.cpp 110", "the attributes page opens before the player's figure is described; not looked into"},
       {" ui_attrb.cpp 166", "the attributes page finds no figure of the player; not looked into"},
       {" client_hook_tables.cpp 137", "a texture index past an info's textures; not looked into"},
