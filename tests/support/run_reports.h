@@ -90,7 +90,6 @@ inline std::vector<Expected> Known_Unmended() {
        {"ClientEndToEnd", "TerminalSessionRun"}},
       {" ui_attrb.cpp 110", "the attributes page opens before the player's figure is described; not looked into"},
       {" ui_attrb.cpp 166", "the attributes page finds no figure of the player; not looked into"},
-      {" client_hook_tables.cpp 137", "a texture index past an info's textures; not looked into"},
       {" galaxy_map.cpp 169", "galaxy map objects past the map's capacity in the end-to-end run; not looked into"},
       {" sclient_packets_social.cpp 380", "a social message without its version in the end-to-end run; not looked into"},
       {" ui_missn.cpp 259", "the missions page without the player's mission record; not looked into"},
