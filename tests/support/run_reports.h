@@ -101,7 +101,6 @@ inline std::vector<Expected> Known_Unmended() {
       {" gadget.cpp 221", "a sticky gadget set while another is; not looked into"},
       {" ui_verb.cpp 200", "the verb menu without its verb; not looked into"},
       {" ui_verb.cpp 210", "the verb menu without its verb; not looked into"},
-      {" font_database.cpp 289", "a screen text file with a StringID twice in the sample set; not looked into"},
   };
 }
 
