@@ -97,7 +97,10 @@ inline std::vector<Expected> Known_Unmended() {
       {" rs_track.cpp 367", "a render-state track without its primary object; not looked into"},
       {" ui_groupfind.cpp 26", "a group finder entry with a race past the player races; not looked into"},
       {" ui_friends.cpp 230", "a friends list whose names and locations differ in number; not looked into"},
-      {" sclient_keys.cpp 633", "the statistics key counts the sound's 2D samples, which a run without sound lacks; not looked into"},
+      {"ERROR: QFAudioClass::Get_Instance()->Get_2D_Sample_Count() != 16",
+       "the sound-sample display (Ctrl+N) reports a sound library without its sixteen 2D samples, and a run with "
+       "-NOAUDIO, as the session runs are by default, keeps the library with no samples at all",
+       {"SwitchesSessionRun"}},
       {" gadget.cpp 221", "a sticky gadget set while another is; not looked into"},
       {" ui_verb.cpp 200", "the verb menu without its verb; not looked into"},
       {" ui_verb.cpp 210", "the verb menu without its verb; not looked into"},
