@@ -61,7 +61,11 @@ inline bool Is_Fault(const std::string& text) {
 inline std::vector<Expected> Known_Unmended() {
   return {
       {" interface_sort_list.cpp 269",
-       "a picture-in-picture scene is added while no interface of the view's sort list is current; not looked into"},
+       "a speaker picture registered with the session's current view while its window lives in another: the "
+       "rescue dialog opens on the main view when the incapacitance details come, and its picture binds to the "
+       "client's current view (AvatarPIPClass::Init, avatar_pip.cpp), which in this run is the menu view, whose "
+       "sort list has no window current; mending it binds the picture to its window's view",
+       {"SessionHostilePeer"}},
       {" gd_slider.cpp 195",
        "a window's slider set without its thumb: the sample models of the group finder, the job board and the "
        "lab terminals carry no slider track (the chat panel's, the social lists' and the key and slash command "
