@@ -204,10 +204,13 @@ void Add_Attributes(SampleSet& set) {
     dot.Mapper = Q3DMapper::Linear_Offset(0, 0);
     row.push_back(dot);
   }
-  // Each ability's icon lies in its box, one level in front of it.
+  // Each ability's icon lies in its box, one level in front of it. The row puts the ability's picture in
+  // place of the icon's own (its first texture), so the icon carries one: the empty-slot picture.
   for (int i = 0; i < 7; ++i) {
     row.push_back(on_face(Ui_Panel(Numbered("SKILL_BOX%02d", i), -120 + 36.0f * float(i), -34, 32, 32, INSET)));
-    row.push_back(Sorted_Panel(Ui_Panel(Numbered("ICON_BOX%02d", i), -120 + 36.0f * float(i), -34, 26, 26, {40, 44, 60}), SORT_BUTTON - 2));
+    UiNode icon = Sorted_Panel(Ui_Panel(Numbered("ICON_BOX%02d", i), -120 + 36.0f * float(i), -34, 26, 26, {40, 44, 60}), SORT_BUTTON - 2);
+    icon.Texture = "I_blank.tga";
+    row.push_back(icon);
   }
   Add_Screen(set, "TSI12D", "", row, {});
 
@@ -228,7 +231,10 @@ void Add_Attributes(SampleSet& set) {
   // The skill information rows.
   Add_Screen(set, "tsi01a_right", "fc_skillinfo.ini", {Ui_Panel("frame", 0, 0, 180, 30, FRAME), Ui_Button("SKILL", -70, 0, 26, 26)},
              {Text("WRAP_SKILL_INFO_NAME_RIGHT", "", "frame")});
-  Add_Screen(set, "tsi01a_circle", "", {Ui_Panel("ICON", 0, 0, 22, 22, {200, 200, 200})}, {});
+  // The ability's picture takes the place of the circle's own (its first texture).
+  UiNode circle_icon = Ui_Panel("ICON", 0, 0, 22, 22, {200, 200, 200});
+  circle_icon.Texture = "I_blank.tga";
+  Add_Screen(set, "tsi01a_circle", "", {circle_icon}, {});
 
   set.Add("IF_DOT00.tga", Dot_Picture({70, 80, 110, 255}));
   set.Add("IF_DOT01.tga", Dot_Picture({90, 220, 120, 255}));

@@ -61,7 +61,11 @@ inline bool Is_Fault(const std::string& text) {
 inline std::vector<Expected> Known_Unmended() {
   return {
       {" interface_sort_list.cpp 269",
-       "a picture-in-picture scene is added while no interface of the view's sort list is current; not looked into"},
+       "a speaker picture registered with the session's current view while its window lives in another: the "
+       "rescue dialog opens on the main view when the incapacitance details come, and its picture binds to the "
+       "client's current view (AvatarPIPClass::Init, avatar_pip.cpp), which in this run is the menu view, whose "
+       "sort list has no window current; mending it binds the picture to its window's view",
+       {"SessionHostilePeer"}},
       {" ui_starbase.cpp 358", "the starbase window opens without the player's figure in the room; not looked into"},
       {" sbaseview.cpp 222", "the starbase view has no third view model in the sample set; not looked into"},
       {" ambience.cpp 210", "the starbase ambience finds no mesh for an ambient object; not looked into"},
@@ -69,13 +73,17 @@ inline std::vector<Expected> Known_Unmended() {
       {" ui_mesh.cpp 250", "a window mesh without its model in the sample set; not looked into"},
       {" ui_mesh.cpp 112", "a window mesh's animation missing from the sample set; not looked into"},
       {" ui_mesh.cpp 148", "a window mesh's animation entry missing; not looked into"},
-      {" control_keys.cpp 352", "a control key asked for that the sample key definitions lack; not looked into"},
-      {" game_def_text.cpp 249", "a terminal's mode out of the manufacturing modes; not looked into"},
-      {" client_hook_tables.cpp 137", "a texture index past an info's textures; not looked into"},
+      {"ERROR: mode < MODE_MANUFACTURING || mode > MODE_DISMANTLE",
+       "the lab terminals send their category request with mode 0 when they close and the refinery with mode 4 "
+       "when it opens, both manufacturing modes; the request's description names only modes 1 to 3 and reports "
+       "any other, and the scripted server describes every message it receives",
+       {"ClientEndToEnd", "TerminalSessionRun"}},
       {" avatar_pip.cpp 108", "the speaker picture asked for without an NPC id; not looked into"},
       {" rs_track.cpp 367", "a render-state track without its primary object; not looked into"},
-      {" sclient_keys.cpp 633", "the statistics key counts the sound's 2D samples, which a run without sound lacks; not looked into"},
-      {" font_database.cpp 289", "a screen text file with a StringID twice in the sample set; not looked into"},
+      {"ERROR: QFAudioClass::Get_Instance()->Get_2D_Sample_Count() != 16",
+       "the sound-sample display (Ctrl+N) reports a sound library without its sixteen 2D samples, and a run with "
+       "-NOAUDIO, as the session runs are by default, keeps the library with no samples at all",
+       {"SwitchesSessionRun"}},
   };
 }
 

@@ -80,7 +80,11 @@ void MFDPIPMonitorClass::Activate() {
   RenderObjClass* model = Peek_Owner()->Peek_Model();
   const int level = Sort_Level_Of(model, 9);
   const int budget = Space_Poly_Budget(Peek_Owner()->Peek_Client() != nullptr ? Peek_Owner()->Peek_Client()->PolyBudget : 8000);
-  if (UIViewClass* view = PIP_View(Peek_Owner())) InView = view->Add_PIP_Scene(Scene, Camera, float(budget / 10), level);
+  if (UIViewClass* view = PIP_View(Peek_Owner())) {
+    // The picture is drawn with its window, whichever window the caller works for.
+    LocalInterfaceSort sort(Peek_Owner());
+    InView = view->Add_PIP_Scene(Scene, Camera, float(budget / 10), level);
+  }
   // A viewport part without size would divide by zero: the camera keeps its viewport then.
   if (ViewportObj != nullptr && ViewportWidth > 0.0f && ViewportHeight > 0.0f) {
     const float w = ViewportWidth, h = ViewportHeight;

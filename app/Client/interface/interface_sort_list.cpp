@@ -278,8 +278,18 @@ bool InterfaceStaticSortList::Add_PIP_Scene(SceneClass* scene, CameraClass* came
   auto& pips = CurrentInterface->PIPs;
   auto pos = std::find_if(pips.begin(), pips.end(), [level](const PIPSceneEntry* e) { return e->Level <= level; });
   pips.insert(pos, entry);
-  PIPPolyBudget += budget;
+  Sum_PIP_Budgets();
   return true;
+}
+
+// The sum of the filed scenes' budgets, added up anew each time: a float running total would not come
+// back to nothing once a budget as large as the maps' (2041954940) and small ones had been added and
+// taken away again (the float keeps the large one's magnitude only to 128).
+void InterfaceStaticSortList::Sum_PIP_Budgets() {
+  double sum = 0.0;
+  for (const auto& [filed_scene, entry] : PIPScenes)
+    if (entry != nullptr) sum += double(entry->Budget);
+  PIPPolyBudget = float(sum);
 }
 
 bool InterfaceStaticSortList::Remove_PIP_Scene(SceneClass* scene) {
@@ -288,7 +298,7 @@ bool InterfaceStaticSortList::Remove_PIP_Scene(SceneClass* scene) {
   PIPSceneEntry* pip_scene = pip_it->second;
   PIPScenes.erase(pip_it);
   if (REPORT_IF(!pip_scene)) return false;
-  PIPPolyBudget -= pip_scene->Budget;
+  Sum_PIP_Budgets();
   if (REPORT_IF(!pip_scene->List)) return false;
   auto& pips = pip_scene->List->PIPs;
   auto find = std::find(pips.begin(), pips.end(), pip_scene);

@@ -97,6 +97,7 @@ class InterfaceStaticSortList : public StaticSortListClass {
  private:
   void Set_Current(InterfaceRenderListClass* list);
   void Set_Last(InterfaceRenderListClass* list);
+  void Sum_PIP_Budgets();
   InterfaceClass* Current_Owner() const { return CurrentInterface != nullptr ? CurrentInterface->Interface : nullptr; }
   void Render_List(InterfaceRenderListClass* list, SceneClass* scene, CameraClass* camera);
 

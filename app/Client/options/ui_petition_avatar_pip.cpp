@@ -39,10 +39,9 @@ void PetitionAvatarInterface::Show_Avatar() {
 }
 
 void PetitionAvatarInterface::Activate() {
-  {
-    LocalInterfaceSort sort(this);
-    OptionDialogBase::Activate();
-  }
+  // The picture is filed with this window, which is current while it is shown.
+  LocalInterfaceSort sort(this);
+  OptionDialogBase::Activate();
   Show_Avatar();
 }
 

@@ -122,17 +122,21 @@ constexpr uint32_t SPAWN_SEED = 1;
 // covers all or most of its calves.
 const std::vector<std::string> STANDING_FIGURE_PARTS = {"skin", "shirt", "sleeves", "trousers"};
 
-// The flight keys of the run: function keys, which the chat panel leaves alone.
-const char* const CONTROL_KEYS =
-    "[Stop]\nText=Stop\nContext=Navigation\nPSW_1=F6\n"
-    "[Move Forward]\nText=Forward\nContext=Navigation\nPSW_1=F2\n"
-    "[Turn Left]\nText=Left\nContext=Navigation\nPSW_1=F7\n"
-    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=F10\n"
-    "[Nav Map]\nText=Nav Map\nContext=Navigation\nPSW_1=F3\n"
-    "[Galaxy Map]\nText=Galaxy Map\nContext=Navigation\nPSW_1=F4\n"
-    "[Character]\nText=Character\nContext=Navigation\nPSW_1=F5\n"
-    "[Missions]\nText=Missions\nContext=Navigation\nPSW_1=F8\n"
-    "[Cargo]\nText=Cargo\nContext=Navigation\nPSW_1=F9\n";
+// The flight keys of the run: function keys, which the chat panel leaves alone. They are the player's own
+// bindings ("keymap.ini", the default player's set): the sample set's definitions stay whole, and the
+// commands the run does not bind here are left without keys.
+const char* const KEYMAP =
+    "[Default]\nUser=pilot\n"
+    "[pilot]\n"
+    "1_Stop=F6\n"
+    "1_Move Forward=F2\n"
+    "1_Turn Left=F7\n"
+    "1_Tilt Up=F10\n"
+    "1_Nav Map=F3\n"
+    "1_Galaxy Map=F4\n"
+    "1_Character=F5\n"
+    "1_Missions=F8\n"
+    "1_Cargo=F9\n";
 
 // The reference pictures: 200 x 150. Mesa's software rasteriser draws the TCP run's frames the same way
 // from run to run; over reliable UDP the client's frames fall a little differently against the
@@ -362,7 +366,7 @@ class ClientEndToEnd : public sessiontest::SessionRun {
 };
 
 void ClientEndToEnd::Play(bool udp) {
-  Folder.Write_Text("control_keys.ini", CONTROL_KEYS);
+  Folder.Write_Text("keymap.ini", KEYMAP);
   // ---- log in: the fast start takes the account's galaxy from the global server ----
   ASSERT_TRUE(Start_Session(udp));
   ASSERT_TRUE(udp ? Enter_Game() : Enter_Game_Through_Screens());

@@ -75,19 +75,23 @@ constexpr int32_t HULK = 600;
 constexpr int SCREEN_W = 800;
 constexpr int SCREEN_H = 600;
 
-// The flight keys of the run: function keys, which the chat panel leaves alone.
-const char* const CONTROL_KEYS =
-    "[Stop]\nText=Stop\nContext=Navigation\nPSW_1=F6\n"
-    "[Move Backward]\nText=Back\nContext=Navigation\nPSW_1=F3\n"
-    "[Move Forward]\nText=Forward\nContext=Navigation\nPSW_1=F2\n"
-    "[Move Forward Toggle]\nText=Toggle\nContext=Navigation\nPSW_1=F4\n"
-    "[Move Forward Lock]\nText=Lock\nContext=Navigation\nPSW_1=F5\n"
-    "[Move Backward Lock]\nText=Back Lock\nContext=Navigation\nPSW_1=F1\n"
-    "[Tilt Down]\nText=Down\nContext=Navigation\nPSW_1=F11\n"
-    "[Tilt Up]\nText=Up\nContext=Navigation\nPSW_1=F10\n"
-    "[Turn Left]\nText=Left\nContext=Navigation\nPSW_1=F7\n"
-    "[Turn Right]\nText=Right\nContext=Navigation\nPSW_1=F9\n"
-    "[Warp]\nText=Warp\nContext=Navigation\nPSW_1=F12\n";
+// The flight keys of the run: function keys, which the chat panel leaves alone. They are the player's own
+// bindings ("keymap.ini", the default player's set): the sample set's definitions stay whole, and the
+// commands the run does not bind here are left without keys.
+const char* const KEYMAP =
+    "[Default]\nUser=pilot\n"
+    "[pilot]\n"
+    "1_Stop=F6\n"
+    "1_Move Backward=F3\n"
+    "1_Move Forward=F2\n"
+    "1_Move Forward Toggle=F4\n"
+    "1_Move Forward Lock=F5\n"
+    "1_Move Backward Lock=F1\n"
+    "1_Tilt Down=F11\n"
+    "1_Tilt Up=F10\n"
+    "1_Turn Left=F7\n"
+    "1_Turn Right=F9\n"
+    "1_Warp=F12\n";
 
 class CockpitSessionRun : public sessiontest::SessionRun {
  protected:
@@ -161,7 +165,7 @@ class CockpitSessionRun : public sessiontest::SessionRun {
 };
 
 TEST_F(CockpitSessionRun, KeysClicksWarpAndRescueReachTheServerAsItsMessages) {
-  Folder.Write_Text("control_keys.ini", CONTROL_KEYS);
+  Folder.Write_Text("keymap.ini", KEYMAP);
   ASSERT_TRUE(Start_Session(false));
   ASSERT_TRUE(Enter_Game());
   sessionpeer::OpeningOptions o;
@@ -936,7 +940,7 @@ namespace cockpitsession {
 // the mouse, so the run puts it there before the click; the other ship is found by the radar itself
 // with the pointer on its icon.
 TEST_F(CockpitSessionRun, AClickOnTheOwnShipResetsTheChaseCameraAndTargetsNothing) {
-  Folder.Write_Text("control_keys.ini", CONTROL_KEYS);
+  Folder.Write_Text("keymap.ini", KEYMAP);
   SpaceClientClass* client = Enter_With_Other_Ship(1000);
   ASSERT_NE(client, nullptr);
   const int32_t id = client->Get_Player_ID();

@@ -85,15 +85,6 @@ class ShipPosterRun : public CreatorRun {
     script.push_back({"key wait", nullptr, nullptr});
     script.push_back({"key wait 2", nullptr, nullptr});
   }
-  template <class S>
-  static void Close(S*& screen) {
-    if (screen == nullptr) return;
-    screen->Deactivate();
-    screen->Set_View(nullptr, false);
-    screen->Release_Ref();
-    screen = nullptr;
-  }
-
   CreatorShipCustomizeInterface* Ship = nullptr;
   PosterInterface* Poster = nullptr;
   std::pair<int, int> Point{0, 0};
@@ -114,9 +105,9 @@ TEST_F(ShipPosterRun, TheShipMadeOnScreenIsTheShipInTheSavedFileAndThePosterPict
        }},
       {"ship state", [this] { return Settled(6); },
        [this, &expect, &before] {
-         Ship = new CreatorShipCustomizeInterface(View(), View()->Get_Interface_Layer(), 0);
-         Ship->Register_Self();
-         Ship->Set_View(View(), true);
+         // The program's own ship screen, the only one, as a player meets it.
+         Ship = dynamic_cast<CreatorShipCustomizeInterface*>(View()->Peek_Interface());
+         ASSERT_NE(Ship, nullptr) << "the ship state shows the ship screen";
          expect = Ship->Get_Editor().Record();
          before = Wire(View()->Get_Ship_Desc());
        }},
@@ -145,10 +136,9 @@ TEST_F(ShipPosterRun, TheShipMadeOnScreenIsTheShipInTheSavedFileAndThePosterPict
   script.push_back({"poster state", [this] { return Settled(13); },
                     [this, &expect] {
                       EXPECT_EQ(Wire(View()->Get_Ship_Desc()), Wire(expect));
-                      Close(Ship);
-                      Poster = new PosterInterface(View());
-                      Poster->Register_Self();
-                      Poster->Set_View(View(), true);
+                      Ship = nullptr;  // the program let go of it with its state
+                      Poster = dynamic_cast<PosterInterface*>(View()->Peek_Interface());
+                      ASSERT_NE(Poster, nullptr) << "the poster state shows the poster";
                       Poster->Peek_Heading()->Set_Text("Vega of the Reach");
                     }});
   script.push_back({"poster shown", nullptr, nullptr});
@@ -157,7 +147,7 @@ TEST_F(ShipPosterRun, TheShipMadeOnScreenIsTheShipInTheSavedFileAndThePosterPict
                     [this, &picture] { picture = Poster->Get_Last_Picture(); }});
   Poster_Click(script, PosterInterface::COMMAND_NEXT);
   script.push_back({"selection state", [this] { return Settled(2); }, [this] {
-                      Close(Poster);
+                      Poster = nullptr;
                       Driver.Get_Kernel()->Set_Quit();
                     }});
   Driver.Script = std::move(script);

@@ -121,6 +121,37 @@ TEST_F(SortListTest, PictureInPictureScenesDrawBetweenLevels) {
   EXPECT_NEAR(List.Get_PIP_Poly_Budget(), 0.0f, 0.0001f);
 }
 
+// The scenes' budget is the sum of the filed scenes' budgets whatever their sizes: the maps' pictures
+// come with 2041954940, the target monitor and the speaker pictures with about a thousand, and any of
+// them may go first. Once every picture has gone the sum is nothing again, as the list's end asks.
+TEST_F(SortListTest, ThePictureBudgetIsTheSumOfTheFiledScenesWhateverTheirSizes) {
+  constexpr float MAP = float(2041954940);
+  struct Case {
+    std::vector<float> Budgets;      // added in this order
+    std::vector<size_t> Removed;     // then removed in this order
+    std::vector<float> Sums;         // the sum after each removal
+  };
+  const Case cases[] = {
+      {{MAP, 1000.0f}, {0, 1}, {1000.0f, 0.0f}},
+      {{1000.0f, MAP, 800.0f}, {1, 0, 2}, {1800.0f, 800.0f, 0.0f}},
+      {{MAP, MAP, 1000.0f}, {2, 0, 1}, {float(2.0 * double(MAP)), MAP, 0.0f}},
+  };
+  Ui* ui = Add_Ui();
+  for (const Case& c : cases) {
+    std::vector<Pip*> scenes;
+    for (float budget : c.Budgets) {
+      scenes.push_back(new Pip("p"));
+      List.Set_Current_Interface(ui);
+      ASSERT_TRUE(List.Add_PIP_Scene(scenes.back(), Camera, budget, 5));
+    }
+    for (size_t i = 0; i < c.Removed.size(); ++i) {
+      EXPECT_TRUE(List.Remove_PIP_Scene(scenes[c.Removed[i]]));
+      EXPECT_EQ(List.Get_PIP_Poly_Budget(), c.Sums[i]) << "after removal " << i;
+    }
+    for (Pip* p : scenes) p->Release_Ref();
+  }
+}
+
 TEST_F(SortListTest, MisuseIsReportedAndChangesNothing) {
   ReportCapture reports;
   Ui* ui = Add_Ui();
