@@ -75,7 +75,6 @@ inline std::vector<Expected> Known_Unmended() {
        {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
       {" inv_data.cpp 53", "the inventory binds before the ship's mounts are in, over reliable UDP; not looked into",
        {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
-      {" ui_starbase.cpp 358", "the starbase window opens without the player's figure in the room; not looked into"},
       {" sbaseview.cpp 222", "the starbase view has no third view model in the sample set; not looked into"},
       {" ambience.cpp 210", "the starbase ambience finds no mesh for an ambient object; not looked into"},
       {" ambience.cpp 213", "the starbase ambience finds no object; not looked into"},

@@ -88,6 +88,8 @@ class StarbaseSessionRun : public sessiontest::SessionRun {
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
     o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
     sessionpeer::Script script = sessionpeer::Opening_Script(o);
+    // The player's own figure as the server tells it on entry: the rooms show the player.
+    script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
     script.push_back(Starbase_Set(STATION_ID, 0));
     return script;
   }
