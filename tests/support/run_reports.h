@@ -79,8 +79,6 @@ inline std::vector<Expected> Known_Unmended() {
       {" ambience.cpp 210", "the starbase ambience finds no mesh for an ambient object; not looked into"},
       {" ambience.cpp 213", "the starbase ambience finds no object; not looked into"},
       {" ui_mesh.cpp 250", "a window mesh without its model in the sample set; not looked into"},
-      {" ui_mesh.cpp 112", "a window mesh's animation missing from the sample set; not looked into"},
-      {" ui_mesh.cpp 148", "a window mesh's animation entry missing; not looked into"},
       {" client.cpp 349", "the session's ship is asked for on a planet or after landing, where there is none; not looked into"},
       {" control_keys.cpp 352", "a control key asked for that the sample key definitions lack; not looked into"},
       {" game_def_text.cpp 249", "a terminal's mode out of the manufacturing modes; not looked into"},
