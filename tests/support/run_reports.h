@@ -76,7 +76,12 @@ inline std::vector<Expected> Known_Unmended() {
       {" inv_data.cpp 53", "the inventory binds before the ship's mounts are in, over reliable UDP; not looked into",
        {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
       {" sbaseview.cpp 222", "the starbase view has no third view model in the sample set; not looked into"},
-      {" ambience.cpp 210", "the starbase ambience finds no mesh for an ambient object; not looked into"},
+      {"ERROR: mesh == NULL",
+       "the starbase view updates its ambience with the room window's model every frame, also while it has no "
+       "room window: before the lounge message has described the rooms, after an entry the client does not "
+       "take, and after the player has left the hangar while the server's answer to the leave request is "
+       "awaited; the sound manager reports that update without a mesh, and the run is sound",
+       {"StarbaseHangarRun", "SessionPeerFaults", "SessionInconsistentIds", "SessionHostilePeer"}},
       {" ambience.cpp 213", "the starbase ambience finds no object; not looked into"},
       {" ui_mesh.cpp 250", "a window mesh without its model in the sample set; not looked into"},
       {" client.cpp 349", "the session's ship is asked for on a planet or after landing, where there is none; not looked into"},
@@ -88,7 +93,6 @@ inline std::vector<Expected> Known_Unmended() {
       {" galaxy_map.cpp 169", "galaxy map objects past the map's capacity in the end-to-end run; not looked into"},
       {" sclient_packets_social.cpp 380", "a social message without its version in the end-to-end run; not looked into"},
       {" ui_missn.cpp 259", "the missions page without the player's mission record; not looked into"},
-      {" avatar_pip.cpp 108", "the speaker picture asked for without an NPC id; not looked into"},
       {" rs_track.cpp 367", "a render-state track without its primary object; not looked into"},
       {" ui_groupfind.cpp 26", "a group finder entry with a race past the player races; not looked into"},
       {" ui_friends.cpp 230", "a friends list whose names and locations differ in number; not looked into"},
