@@ -550,7 +550,8 @@ void Add_Asset_Tables(SampleSet& set) {
   }
   basset.Put(Numbered("BASE-%d", SESSION_ASSET_BEAM), "Width", "0.5");
   basset.Put_Floats(Numbered("BASE-%d", SESSION_ASSET_BEAM), "Color", {0.4f, 0.8f, 1.0f});
-  basset.Put(Numbered("BASE-%d", SESSION_ASSET_SHIP_TRACK), "RSLID", 0);
+  // The ship's render-state track starts with its model's state on (state 0 of list 0).
+  basset.Put(Numbered("BASE-%d", SESSION_ASSET_SHIP_TRACK), "RSLID", 0).Put(Numbered("BASE-%d", SESSION_ASSET_SHIP_TRACK), "RSID", 0);
   // Each sample item's icon is a base asset of the item's own number (a template names its icon so).
   for (const SessionItem& item : Session_Items()) basset.Put(Numbered("BASE-%d", item.Id), "Icon", item.Icon);
   Add_Ini_File(set, "basset.ini", basset);

@@ -93,7 +93,6 @@ inline std::vector<Expected> Known_Unmended() {
       {" galaxy_map.cpp 169", "galaxy map objects past the map's capacity in the end-to-end run; not looked into"},
       {" sclient_packets_social.cpp 380", "a social message without its version in the end-to-end run; not looked into"},
       {" ui_missn.cpp 259", "the missions page without the player's mission record; not looked into"},
-      {" rs_track.cpp 367", "a render-state track without its primary object; not looked into"},
       {" ui_groupfind.cpp 26", "a group finder entry with a race past the player races; not looked into"},
       {" ui_friends.cpp 230", "a friends list whose names and locations differ in number; not looked into"},
       {" sclient_keys.cpp 633", "the statistics key counts the sound's 2D samples, which a run without sound lacks; not looked into"},
