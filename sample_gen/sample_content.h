@@ -227,7 +227,7 @@ void Add_Cockpit_Content(SampleSet& set);
 // The HUD windows around the cockpit: talk windows, buff bar and icons, shortcut bars, message line styles.
 void Add_Hud_Bar_Content(SampleSet& set);
 // The starbase terminals: the manufacture, analysis and refinery screens, the station browser, the
-// category icons.
+// category icons, the terminal's close-up model FE_COMP1.
 void Add_Terminal_Content(SampleSet& set);
 // The character screens: the character information window, attributes page, skill rows, upgrade panel,
 // skill information rows, missions, factions, bio and talk dialog, their texts and the

@@ -75,12 +75,6 @@ inline std::vector<Expected> Known_Unmended() {
        {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
       {" inv_data.cpp 53", "the inventory binds before the ship's mounts are in, over reliable UDP; not looked into",
        {"ClientEndToEnd", "GameSessionRun", "SessionLoginScreensRun", "SessionHostilePeer"}},
-      {" sbaseview.cpp 222",
-       "the terminal model \"FE_COMP1\" that a terminal window (job board, refinery, analysis, manufacture) has the "
-       "starbase view show behind it (Show_Terminal_Model, slot 2) is not in the sample set; with it the view draws "
-       "the terminal scene instead of the room behind those windows, so it comes with new reference pictures of the "
-       "session's terminal screens, which are not made yet",
-       {"ClientEndToEnd", "SessionGroupRun", "StarbaseSessionRun", "TerminalSessionRun"}},
       {"ERROR: mesh == NULL",
        "the starbase view updates its ambience with the room window's model every frame, also while it has no "
        "room window: before the lounge message has described the rooms, after an entry the client does not "
