@@ -144,6 +144,9 @@ constexpr const char* SESSION_ROOM_MODEL = "tbar01";
 constexpr const char* SESSION_ROOM_BAR = "tbar05";
 constexpr const char* SESSION_ROOM_TABLE = "tbar07";
 constexpr const char* SESSION_ROOM_PLUG = "tbar08";
+// The Terran main deck between the hangar and the bar, and the plug of its closed doors.
+constexpr const char* SESSION_MAIN_DECK_MODEL = "tbar01_h";
+constexpr const char* SESSION_MAIN_DECK_PLUG = "tbar08_H";
 // The Terran hangar of a starbase, its animations (its idle loop, the ship landing, the ship rising
 // to leave, the ship arriving by teleport) and the teleport effect of a rescue arrival.
 constexpr const char* SESSION_HANGAR_MODEL = "tsd01a";

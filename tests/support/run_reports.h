@@ -81,16 +81,6 @@ inline std::vector<Expected> Known_Unmended() {
        "take, and after the player has left the hangar while the server's answer to the leave request is "
        "awaited; the sound manager reports that update without a mesh, and the run is sound",
        {"StarbaseHangarRun", "SessionPeerFaults", "SessionInconsistentIds", "SessionHostilePeer"}},
-      {" ambience.cpp 213",
-       "the main deck's window has no model (see ui_mesh.cpp 250), and the view updates the starbase ambience with "
-       "that window's model every frame",
-       {"ClientEndToEnd", "StarbaseLoungeRun", "StarbaseRoomRun"}},
-      {" ui_mesh.cpp 250",
-       "the main deck's room model (\"tbar01_h\" for a Terran station) is not in the sample set, which has the "
-       "hangar \"tsd01a\" and the lounge \"tbar01\" only: a run that walks from the hangar through the main deck "
-       "into the lounge builds the main deck's window without a model; a main deck with its doors, their "
-       "cameras and its lights is sample data not made yet",
-       {"ClientEndToEnd", "StarbaseLoungeRun", "StarbaseRoomRun"}},
       {" client.cpp 349", "the session's ship is asked for on a planet or after landing, where there is none; not looked into"},
       {" control_keys.cpp 352", "a control key asked for that the sample key definitions lack; not looked into"},
       {" game_def_text.cpp 249", "a terminal's mode out of the manufacturing modes; not looked into"},
