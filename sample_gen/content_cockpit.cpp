@@ -210,6 +210,18 @@ void Add_Scanner(SampleSet& set) {
       {"MFD_CON", "", "space8", "WHITE", "threat_box", 0, 0, nullptr},
   };
   Add_Screen(set, "TSI08A", "fc_mfd.ini", nodes, texts);
+  // The verb buttons' animations "TSI08A.TSI08A-0" to "-4", one for each button place: the sample buttons
+  // stand at their places from the start, so the animations hold the scanner as it is.
+  for (int i = 0; i < 5 && set.Ok(); ++i) {
+    Q3DRawAnim anim;
+    anim.Name = "TSI08A-" + std::to_string(i);
+    anim.TreeName = "TSI08A";
+    anim.NumFrames = 8;
+    ByteVector bytes;
+    std::string error;
+    const bool ok = Encode_Anim(anim, bytes, &error);
+    Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
+  }
 
   // Five resource lines, made by the resource list without a model.
   IniText harvest;

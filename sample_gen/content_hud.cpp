@@ -19,6 +19,30 @@ const Q3DColor FRAME{24, 40, 48};
 const Q3DColor LINE{14, 22, 30};
 const Q3DColor PICTURE{6, 10, 14};
 
+// The menu's animations ("mu01a.mu01-idl" while shown, "mu01a.mu01-on" and "mu01a.mu01-o1" to "-o5" for
+// a clicked option) move the tree "mu01a": a tree of its own file with the pivots of the menu's model,
+// and animations that hold every part where the model puts it (the sample menu does not move).
+void Add_Menu_Anims(SampleSet& set, const std::vector<UiNode>& menu) {
+  Q3DTree tree("mu01a");
+  for (const UiNode& node : menu) tree.Add(node.Node, 0, {node.X, node.Y, 0});
+  ByteVector tree_bytes;
+  std::string error;
+  const bool tree_ok = Encode_Tree(tree, tree_bytes, &error);
+  Add_Chunk_File(set, "mu01a.q3d", tree_ok, std::move(tree_bytes), error);
+  std::vector<std::string> names = {"mu01-idl", "mu01-on"};
+  for (int n = 1; n <= 5; ++n) names.push_back("mu01-o" + std::to_string(n));
+  for (const std::string& name : names) {
+    if (!set.Ok()) return;
+    Q3DRawAnim anim;
+    anim.Name = name;
+    anim.TreeName = tree.Name;
+    anim.NumFrames = name == "mu01-idl" ? 30 : 8;
+    ByteVector bytes;
+    const bool ok = Encode_Anim(anim, bytes, &error);
+    Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
+  }
+}
+
 // The conversation window: the speaker's six lines and name, five answers, the MORE, SKILL, TRADE and
 // EXIT buttons and (in space) the speaker's picture.
 void Add_Talk_Window(SampleSet& set, const std::string& layout, bool picture) {
@@ -108,6 +132,7 @@ void Add_Hud_Bar_Content(SampleSet& set) {
   std::vector<UiNode> menu = {Ui_Panel("MU01A.FRAME", 0, 0, 160, 150, FRAME)};
   for (int n = 1; n <= 5; ++n) menu.push_back(Ui_Button("MU01A.OPTION" + std::to_string(n), 0, 56 - 28.0f * (n - 1), 140, 24));
   if (set.Ok()) Add_Screen(set, "mu01", "", menu, {});
+  if (set.Ok()) Add_Menu_Anims(set, menu);
 
   // The message line's styles: the file is both the font entries and the list of styles.
   IniText styles;

@@ -2,7 +2,7 @@
 // star layers, an orbital file with one sun and the colour curves it names, a planet surface with its
 // height and colour maps), the base-asset tables with the three backdrops, a ship, a station, a sun,
 // the thrusters and one effect model; the stand-in for a model that cannot be made; one effect, two
-// projected damage marks and one render-state list; the star map model; a starbase bar room; the
+// projected damage marks and one render-state list; the star map model; a starbase hangar, main deck and bar room; the
 // skill, ability, action and faction tables; item icons and the item templates a test server hands
 // out.
 //
@@ -209,6 +209,47 @@ Q3DModel Room() {
   return model;
 }
 
+// The Terran main deck: a square hall with a floor and a wall behind its forward door, and a door in
+// each wall: forward (to the player hall, closed), left to the lounge, back to the hangar and right (to
+// the bazaar, closed), each where the room it leads to lies (the lounge's right door opens to -Y, the
+// hangar's forward door to +X). Each door has its exit camera 5 and its entry camera 17 into the hall:
+// an avatar that comes in keeps its offset from the exit it left by (at most 4.5 back towards the door)
+// and still stands more than 5 from this room's exit, so it does not leave again at once. The arrival and leaving cameras, the safe spot, five
+// spawn points in the middle and two lights.
+const char* const MAIN_DECK_DOORS[4][3] = {{"door_forward", "cam_door_fd_out", "cam_door_fd_in"},
+                                           {"door_left", "cam_door_lf_out", "cam_door_lf_in"},
+                                           {"door_back", "cam_door_bk_out", "cam_door_bk_in"},
+                                           {"door_right", "cam_door_rt_out", "cam_door_rt_in"}};
+
+Q3DModel Main_Deck() {
+  Q3DModel model;
+  model.Name = SESSION_MAIN_DECK_MODEL;
+  model.Tree = Q3DTree(model.Name);
+  Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {80, 80, 1}), "floor", {66, 66, 72});
+  floor.Materials[0].Emissive = {66, 66, 72};
+  floor.Attributes |= 0x20;
+  model.Add_Part(floor);
+  Q3DMesh wall = Coloured(Make_Box({40, 0, 6}, {1, 80, 12}), "wall_fd", {140, 146, 150});
+  wall.Materials[0].Emissive = {140, 146, 150};
+  wall.Attributes |= 0x10;
+  model.Add_Part(wall);
+  model.Tree.Add("root", 0);
+  // Forward (+X), left (+Y), back (-X), right (-Y).
+  const Vec3 outward[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+  for (int d = 0; d < 4; ++d) {
+    const Vec3 at = outward[d] * 38.0f;
+    model.Tree.Add(MAIN_DECK_DOORS[d][0], 0, at);
+    model.Tree.Add(MAIN_DECK_DOORS[d][1], 0, outward[d] * 33.0f + Vec3{0, 0, 6});
+    model.Tree.Add(MAIN_DECK_DOORS[d][2], 0, outward[d] * 21.0f + Vec3{0, 0, 6});
+  }
+  model.Tree.Add("camera_3rd", 0, {-30, 10, 8});
+  model.Tree.Add("camera_leave", 0, {-30, -10, 8});
+  model.Tree.Add("safe_spot", 0, {0, 0, 0});
+  for (int i = 0; i < 5; ++i) model.Tree.Add(Numbered("Spawn%02d", i), 0, {-8.0f + 4.0f * float(i), 0, 0});
+  for (int i = 0; i < ROOM_LIGHTS; ++i) model.Tree.Add(Numbered("D_LIGHT%02d", i), 0, {-15.0f + 30.0f * float(i), 0, 11});
+  return model;
+}
+
 // The Terran hangar: a floor and a back wall; the ship's place, where the player's own ship (60 long,
 // 14 wide) stands ahead and to the left of the five spawn points; the arrival and leaving cameras; the
 // safe spot; and the forward door to the main deck with its exit and entry cameras, far from the spawn
@@ -283,7 +324,7 @@ Q3DModel Room_Prop(const std::string& name, Vec3 size, Q3DColor colour) {
 // "tbar08"); the plug is a pale panel in the wall, as the tags over the figures before it must read.
 std::vector<Q3DModel> Room_Props() {
   return {Room_Prop(SESSION_ROOM_BAR, {4, 10, 4}, {160, 90, 40}), Room_Prop(SESSION_ROOM_TABLE, {6, 6, 3}, {50, 110, 170}),
-          Room_Prop(SESSION_ROOM_PLUG, {0.5f, 8, 10}, {170, 150, 110})};
+          Room_Prop(SESSION_ROOM_PLUG, {0.5f, 8, 10}, {170, 150, 110}), Room_Prop(SESSION_MAIN_DECK_PLUG, {0.5f, 8, 10}, {150, 150, 160})};
 }
 
 // ---- pictures ----
@@ -550,7 +591,8 @@ void Add_Asset_Tables(SampleSet& set) {
   }
   basset.Put(Numbered("BASE-%d", SESSION_ASSET_BEAM), "Width", "0.5");
   basset.Put_Floats(Numbered("BASE-%d", SESSION_ASSET_BEAM), "Color", {0.4f, 0.8f, 1.0f});
-  basset.Put(Numbered("BASE-%d", SESSION_ASSET_SHIP_TRACK), "RSLID", 0);
+  // The ship's render-state track starts with its model's state on (state 0 of list 0).
+  basset.Put(Numbered("BASE-%d", SESSION_ASSET_SHIP_TRACK), "RSLID", 0).Put(Numbered("BASE-%d", SESSION_ASSET_SHIP_TRACK), "RSID", 0);
   // Each sample item's icon is a base asset of the item's own number (a template names its icon so).
   for (const SessionItem& item : Session_Items()) basset.Put(Numbered("BASE-%d", item.Id), "Icon", item.Icon);
   Add_Ini_File(set, "basset.ini", basset);
@@ -740,6 +782,7 @@ void Add_Places(SampleSet& set) {
   Add_Model_File(set, Map_Load());
   Add_Loading_Screen(set);
   Add_Model_File(set, Room());
+  Add_Model_File(set, Main_Deck());
   for (const Q3DModel& prop : Room_Props()) Add_Model_File(set, prop);
   int ship_pivot = 0;
   Add_Model_File(set, Hangar(&ship_pivot));
@@ -871,6 +914,11 @@ void Add_Tables(SampleSet& set) {
   light(hangar, 0, "1.000000,0.880000,0.700000", "0.100000,0.090000,0.080000", "1.400000", "20.000000", "140.000000");
   light(hangar, 1, "1.000000,0.900000,0.750000", "0.050000,0.050000,0.050000", "1.000000", "10.000000", "100.000000");
   starbase_lights.Put(hangar, "Ambient", "0.300000,0.290000,0.280000").Put(hangar, "Fill", "0.600000");
+  // The main deck (room 1): two even white lights over the hall.
+  const char* main_deck = "STARBASE-0-1-1";
+  light(main_deck, 0, "1.000000,0.950000,0.900000", "0.080000,0.080000,0.080000", "1.000000", "10.000000", "80.000000");
+  light(main_deck, 1, "0.900000,0.950000,1.000000", "0.080000,0.080000,0.080000", "1.000000", "10.000000", "80.000000");
+  starbase_lights.Put(main_deck, "Ambient", "0.280000,0.280000,0.280000").Put(main_deck, "Fill", "0.600000");
   Add_Ini_File(set, "starbase_lights.ini", starbase_lights);
 }
 
@@ -939,7 +987,13 @@ const std::vector<RequiredModel>& Session_Models() {
     for (int i = 0; i < 5; ++i) hangar.push_back(Numbered("Spawn%02d", i));
     list.push_back({std::string(SESSION_HANGAR_MODEL) + ".q3d", hangar});
     list.push_back({std::string(SESSION_MOVIE_RIG_MODEL) + ".q3d", {"camera", "Ship"}});
-    for (const char* prop : {SESSION_ROOM_BAR, SESSION_ROOM_TABLE, SESSION_ROOM_PLUG}) list.push_back({std::string(prop) + ".q3d", {}});
+    std::vector<std::string> main_deck = {"root", "camera_3rd", "camera_leave", "safe_spot"};
+    for (const auto& door : MAIN_DECK_DOORS) main_deck.insert(main_deck.end(), door, door + 3);
+    for (int i = 0; i < 5; ++i) main_deck.push_back(Numbered("Spawn%02d", i));
+    for (int i = 0; i < ROOM_LIGHTS; ++i) main_deck.push_back(Numbered("D_LIGHT%02d", i));
+    list.push_back({std::string(SESSION_MAIN_DECK_MODEL) + ".q3d", main_deck});
+    for (const char* prop : {SESSION_ROOM_BAR, SESSION_ROOM_TABLE, SESSION_ROOM_PLUG, SESSION_MAIN_DECK_PLUG})
+      list.push_back({std::string(prop) + ".q3d", {}});
     list.push_back({"tsi26a.q3d", {"tl", "br", "back_tl", "back_br"}});
     list.push_back({"TSI14A.q3d", {}});
     list.push_back({"TSI05C.q3d", {"value"}});

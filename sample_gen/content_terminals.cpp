@@ -4,11 +4,14 @@
 // (three category icons, go, the item's return, the two panels and its lines), the refinery "TSM03A"
 // (ten recipe lines, the panels, go and its lines) and the station browser "JWEB00", each with its
 // screen texts; and the category icons "IM_*.tga" (top categories 0-4, second levels of each, third
-// levels of tops 0 and 1), "IM_default.tga" and "IM_recent.tga".
+// levels of tops 0 and 1), "IM_default.tga" and "IM_recent.tga"; and the terminal's close-up model
+// "FE_COMP1" that the starbase view shows behind an open terminal.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "sample_gen/q3d_builder.h"
 #include "sample_gen/sample_content.h"
 #include "sample_gen/screen_table.h"
 #include "sample_gen/targa_writer.h"
@@ -56,6 +59,48 @@ void Add_Caption(std::vector<UiNode>& nodes, std::vector<UiText>& texts, const c
   texts.push_back({id, text, "space6", "GREY", node, 0, 0, nullptr});
 }
 
+constexpr const char* TERMINAL_MODEL = "FE_COMP1";
+constexpr const char* TERMINAL_TEXTURE = "fe_comp1.tga";
+
+// The console's face behind the terminal windows: a dark blue steel panel, brighter towards the middle,
+// ruled into the plates of a console.
+ByteVector Terminal_Picture() {
+  constexpr int SIDE = 128;
+  ImageRGBA img(SIDE, SIDE);
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) {
+      const float dx = (float(x) - 63.5f) / 64.0f, dy = (float(y) - 63.5f) / 64.0f;
+      const float v = 1.0f - 0.45f * std::min(1.0f, dx * dx + dy * dy);
+      RGBA c{uint8_t(30 * v), uint8_t(44 * v), uint8_t(60 * v), 255};
+      // The seams between the plates.
+      if (x % 32 == 0 || y % 32 == 0) c = {uint8_t(14 * v), uint8_t(20 * v), uint8_t(28 * v), 255};
+      img.At(x, y) = c;
+    }
+  }
+  return Encode_Targa(img, false);
+}
+
+// The terminal scene's camera stands at (0, 0, 640) looking along -Z with y up and sees about 530 x 400
+// units at z = 0: one larger quad there fills the view whatever the windows leave open. Its colour is
+// its own (emissive), so it looks the same under any light.
+Q3DModel Terminal_Model() {
+  Q3DModel model;
+  model.Name = TERMINAL_MODEL;
+  model.Tree = Q3DTree(model.Name);
+  Q3DMesh face = Make_Quad(0, 0, 800, 600, 0);
+  face.Name = "console";
+  Q3DVertexMaterial mat;
+  mat.Name = "console";
+  mat.Ambient = {0, 0, 0};
+  mat.Diffuse = {0, 0, 0};
+  mat.Emissive = {255, 255, 255};
+  face.Materials.push_back(mat);
+  face.Textures.push_back(TERMINAL_TEXTURE);
+  face.Shaders.push_back(Q3DShader::Opaque(true));
+  model.Add_Part(face, 0);
+  return model;
+}
+
 }  // namespace terminal_screens
 
 using namespace terminal_screens;
@@ -73,6 +118,10 @@ void Add_Terminal_Content(SampleSet& set) {
   }
   set.Add("IM_default.tga", Icon_Picture(3, 0, 0));
   set.Add("IM_recent.tga", Icon_Picture(3, 2, 1));
+
+  // The close-up the starbase view draws instead of the room while a terminal is open.
+  set.Add(TERMINAL_TEXTURE, Terminal_Picture());
+  Add_Model_File(set, Terminal_Model());
 
   // The terminals open in a starbase room with the PDA's cargo page beside them on the right: each lies
   // left of it (x -318..112), above the chat window (y 234..-78).

@@ -144,6 +144,9 @@ constexpr const char* SESSION_ROOM_MODEL = "tbar01";
 constexpr const char* SESSION_ROOM_BAR = "tbar05";
 constexpr const char* SESSION_ROOM_TABLE = "tbar07";
 constexpr const char* SESSION_ROOM_PLUG = "tbar08";
+// The Terran main deck between the hangar and the bar, and the plug of its closed doors.
+constexpr const char* SESSION_MAIN_DECK_MODEL = "tbar01_h";
+constexpr const char* SESSION_MAIN_DECK_PLUG = "tbar08_H";
 // The Terran hangar of a starbase, its animations (its idle loop, the ship landing, the ship rising
 // to leave, the ship arriving by teleport) and the teleport effect of a rescue arrival.
 constexpr const char* SESSION_HANGAR_MODEL = "tsd01a";
@@ -227,7 +230,7 @@ void Add_Cockpit_Content(SampleSet& set);
 // The HUD windows around the cockpit: talk windows, buff bar and icons, shortcut bars, message line styles.
 void Add_Hud_Bar_Content(SampleSet& set);
 // The starbase terminals: the manufacture, analysis and refinery screens, the station browser, the
-// category icons.
+// category icons, the terminal's close-up model FE_COMP1.
 void Add_Terminal_Content(SampleSet& set);
 // The character screens: the character information window, attributes page, skill rows, upgrade panel,
 // skill information rows, missions, factions, bio and talk dialog, their texts and the

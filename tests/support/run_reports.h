@@ -60,26 +60,17 @@ inline bool Is_Fault(const std::string& text) {
 // or its text, with what is wrong. An entry goes once its fault is mended.
 inline std::vector<Expected> Known_Unmended() {
   return {
-      {" interface_sort_list.cpp 269",
-       "a speaker picture registered with the session's current view while its window lives in another: the "
-       "rescue dialog opens on the main view when the incapacitance details come, and its picture binds to the "
-       "client's current view (AvatarPIPClass::Init, avatar_pip.cpp), which in this run is the menu view, whose "
-       "sort list has no window current; mending it binds the picture to its window's view",
-       {"SessionHostilePeer"}},
-      {" ui_starbase.cpp 358", "the starbase window opens without the player's figure in the room; not looked into"},
-      {" sbaseview.cpp 222", "the starbase view has no third view model in the sample set; not looked into"},
-      {" ambience.cpp 210", "the starbase ambience finds no mesh for an ambient object; not looked into"},
-      {" ambience.cpp 213", "the starbase ambience finds no object; not looked into"},
-      {" ui_mesh.cpp 250", "a window mesh without its model in the sample set; not looked into"},
-      {" ui_mesh.cpp 112", "a window mesh's animation missing from the sample set; not looked into"},
-      {" ui_mesh.cpp 148", "a window mesh's animation entry missing; not looked into"},
+      {"ERROR: mesh == NULL",
+       "the starbase view updates its ambience with the room window's model every frame, also while it has no "
+       "room window: before the lounge message has described the rooms, after an entry the client does not "
+       "take, and after the player has left the hangar while the server's answer to the leave request is "
+       "awaited; the sound manager reports that update without a mesh, and the run is sound",
+       {"StarbaseHangarRun", "SessionPeerFaults", "SessionInconsistentIds", "SessionHostilePeer"}},
       {"ERROR: mode < MODE_MANUFACTURING || mode > MODE_DISMANTLE",
        "the lab terminals send their category request with mode 0 when they close and the refinery with mode 4 "
        "when it opens, both manufacturing modes; the request's description names only modes 1 to 3 and reports "
        "any other, and the scripted server describes every message it receives",
        {"ClientEndToEnd", "TerminalSessionRun"}},
-      {" avatar_pip.cpp 108", "the speaker picture asked for without an NPC id; not looked into"},
-      {" rs_track.cpp 367", "a render-state track without its primary object; not looked into"},
       {"ERROR: QFAudioClass::Get_Instance()->Get_2D_Sample_Count() != 16",
        "the sound-sample display (Ctrl+N) reports a sound library without its sixteen 2D samples, and a run with "
        "-NOAUDIO, as the session runs are by default, keeps the library with no samples at all",

@@ -839,8 +839,11 @@ void ClientEndToEnd::Play(bool udp) {
   EXPECT_EQ(starbase->Get_Facility_Type(), StarbaseViewClass::FACILITY_MANUFACTURING);
   {
     const png::Image shot = Screen("e2e_12_terminal");
-    // Of the player's figure only the trousers show, below the terminal.
-    Expect_Own_Figure_Lit("e2e_12_terminal", {"trousers"});
+    // Behind the windows the view draws the terminal's close-up instead of the room (and the figure in
+    // it): the console's dark blue steel where no window lies, right of the chat window under the cargo
+    // page.
+    const auto console = [](const uint8_t* p) { return p[0] < 40 && p[2] > p[0] + 8 && p[2] > 18 && p[2] < 80; };
+    EXPECT_GT(Count(shot, 200, -150, 310, -230, console), 12000) << "the terminal's close-up behind the windows";
     // The terminal left of the cargo page: its list of blue rows at its right, the lab's name in gold
     // at its top.
     EXPECT_GT(Count(shot, -80, 200, 95, 20, Slot_Blue), 5000) << "the terminal's rows";

@@ -185,7 +185,8 @@ TEST_F(PDASessionRun, ThePDAGoesWithThePlayerIntoTheStarbase) {
   Open_Sector();
   Key('B');
   ASSERT_TRUE(PDA->Is_Page_Open(PDAInterface::PAGE_CARGO));
-  Send({Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 500);
+  // The player's own figure as the server tells it, then the starbase order and its rooms.
+  Send({sessionscripts::Figure(Space_Client()->Get_Player_ID(), "Ilsa", "Marr"), Starbase_Set(STATION, 0), Lounge_Message(STATION)}, 500);
   SpaceClientClass* client = Space_Client();
   ASSERT_TRUE(client->In_Starbase_View());
   EXPECT_EQ(PDA->Get_View(), client->Peek_Starbase_View());

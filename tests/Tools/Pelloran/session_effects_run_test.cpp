@@ -283,17 +283,25 @@ TEST_F(SessionEffectsRun, EffectMessagesCreatePlaceLinkAndStopEffectsOnTheSessio
   ASSERT_NE(tracked_object->Peek_Render_Obj(), nullptr);
   ASSERT_EQ(tracked_object->Peek_Render_Obj()->Class_ID(), RenderStateTrackClass::CLASSID_RENDER_STATE_TRACK);
   auto* track = static_cast<RenderStateTrackClass*>(tracked_object->Peek_Render_Obj());
+  // The base asset switches the model's state on: the track draws the ship's model.
+  EXPECT_TRUE(track->Is_State_Enabled(0));
+  RenderObjClass* model = track->Peek_Wrapped_Object();
+  ASSERT_NE(model, nullptr) << "the track's primary object";
+  EXPECT_FALSE(model->Is_Hidden());
   Send({Send_Render_State(DeactivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
   EXPECT_FALSE(track->Is_State_Enabled(0));
+  EXPECT_TRUE(model->Is_Hidden()) << "the model goes with its state";
+  // Activating the primary state's id again shows its model once more.
   Send({Send_Render_State(ActivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
-  EXPECT_TRUE(track->Is_State_Enabled(0));
-  // A restart keeps an enabled state enabled; "next once" of a model state (which has no next) leaves
-  // it as it is.
+  EXPECT_EQ(track->Peek_Wrapped_Object(), model);
+  EXPECT_FALSE(model->Is_Hidden());
+  // A restart and "next once" of a model state (which has no next) leave the model shown.
   Send({Send_Render_State(InitRenderStatePacketClass::TYPE, TRACK_SHIP, 0),
         Send_Render_State(ActivateNextRenderStateOncePacketClass::TYPE, TRACK_SHIP, 0)});
-  EXPECT_TRUE(track->Is_State_Enabled(0));
+  EXPECT_EQ(track->Peek_Wrapped_Object(), model);
+  EXPECT_FALSE(model->Is_Hidden());
   Send({Send_Render_State(DeactivateRenderStatePacketClass::TYPE, TRACK_SHIP, 0)});
-  EXPECT_FALSE(track->Is_State_Enabled(0));
+  EXPECT_TRUE(model->Is_Hidden());
 
   // The other ship goes away: its endless glow ends at the end of its half-second cycle.
   const uint32_t started = glow->Get_Start_Time();

@@ -53,6 +53,7 @@
 #include "tests/support/packet_wire.h"
 #include "tests/support/png_image.h"
 #include "tests/support/session_run.h"
+#include "tests/support/session_scripts.h"
 #include "tests/Tools/Pelloran/screen_probe.h"
 
 namespace {
@@ -638,6 +639,8 @@ TEST_F(SessionGroupRun, JobBoardAsksForJobsDescriptionsAndAcceptsAtTheStarbase) 
   o.Objects.push_back(sessionpeer::Sample_Station(STATION));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
   script.push_back(sessionpeer::Player_Record_Update("triggers", [](PlayerRecordClass& record) { record.ClientSendUITriggers->Set(1); }));
+  // The player's own figure as the server tells it on entry: the rooms show the player.
+  script.push_back(sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"));
   script.push_back(sessionpeer::Send("enter the starbase", StarbaseSetPacketClass::TYPE, [](RawPacketClass& raw) {
     raw.Write_Long(STATION);
     raw.Write_Byte(0);

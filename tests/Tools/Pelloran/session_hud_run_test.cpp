@@ -122,6 +122,14 @@ TEST_F(HudSessionRun, TheServersLinesAndATalkTreeReachTheHud) {
 
   TalkTreeInterface* talk = As_Talk_Window(Space_Client()->Peek_Talk_Window());
   ASSERT_NE(talk, nullptr) << "the session made its talk window";
+  // The server describes the speaking character and names it in the player's record before the
+  // conversation: the window's picture shows it and the window names it.
+  static constexpr int32_t SPEAKER = 640;
+  sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Figure(SPEAKER, "Oren", "Tal"),
+                                     sessionpeer::Player_Record_Update("speaker", [](PlayerRecordClass& record) {
+                                       record.PIPAvatarID->Set(SPEAKER);
+                                     })});
+  ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
   Sector->Send_Raw(TalkTreePacketClass::TYPE, [](RawPacketClass& raw) {
     raw.Write_String("Welcome aboard, pilot.");
     raw.Write_String("");
@@ -135,6 +143,7 @@ TEST_F(HudSessionRun, TheServersLinesAndATalkTreeReachTheHud) {
   Simulate_Ms(100);
   ASSERT_TRUE(talk->Is_Active());
   ASSERT_EQ(talk->Get_Responses().size(), 2u);
+  EXPECT_STREQ(talk->Get_NPC_Name(), "Oren Tal") << "the speaker the player's record names";
   talk->Handle_Command(2);
   Simulate_Ms(100);
   EXPECT_EQ(Next_Selection(), 9);

@@ -295,8 +295,9 @@ TEST_P(SessionPeerFaults, EndsInAReportOrABoxAndCleanly) {
     ASSERT_NE(client, nullptr);
     EXPECT_GE(ClientObjectClass::Get_Live_Count(), 3) << "the sector's objects";
     if (c.At == Phase::DOCKED) {
-      // Docked as a server docks the player: the starbase order, then its rooms.
-      sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Starbase_Set(STATION, 0), sessionscripts::Lounge_Message(STATION)});
+      // Docked as a server docks the player: the player's own figure, the starbase order, then its rooms.
+      sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"), sessionscripts::Starbase_Set(STATION, 0),
+                                         sessionscripts::Lounge_Message(STATION)});
       ASSERT_TRUE(Sector->Run());
       Simulate_Ms(500);
       ASSERT_TRUE(client->In_Starbase_View());

@@ -78,6 +78,8 @@ TEST_F(SessionPointerRun, TheCursorIsDrawnAtTheMouseInTheStarbase) {
   sessionpeer::OpeningOptions o = sessionpeer::Own_Ship_Opening(Vector3(10, 20, 30));
   o.Objects.push_back(sessionpeer::Sample_Station(STATION));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
+  // The player's own figure as the server tells it on entry: the rooms show the player.
+  script.push_back(sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"));
   script.push_back(sessionscripts::Starbase_Set(STATION, 0));
   script.push_back(sessionscripts::Lounge_Message(STATION));
   sessionpeer::Add_To_Peer(*Sector, script);

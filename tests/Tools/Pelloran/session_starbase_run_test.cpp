@@ -88,6 +88,8 @@ class StarbaseSessionRun : public sessiontest::SessionRun {
     o.Objects.push_back(sessionpeer::Sample_Ship(o.ShipID, 1, "Dawn Runner", Vector3(10, 20, 30)));
     o.Objects.push_back(sessionpeer::Sample_Station(STATION_ID));
     sessionpeer::Script script = sessionpeer::Opening_Script(o);
+    // The player's own figure as the server tells it on entry: the rooms show the player.
+    script.push_back(Figure(o.PlayerID, "Ilsa", "Marr"));
     script.push_back(Starbase_Set(STATION_ID, 0));
     return script;
   }
@@ -599,9 +601,12 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
     const std::vector<PacketClass*> sent = Sent_Since();
     const auto changes = Of<StarbaseAvatarChangePacketClass>(sent);
     const auto rooms = Of<StarbaseRoomChangePacketClass>(sent);
-    ASSERT_FALSE(changes.empty());
-    EXPECT_EQ(changes.back()->ActionFlag & ~1, StarbaseRoomInterface::STATUS_MOVING);
-    EXPECT_EQ(changes.back()->RoomType, StarbaseViewClass::ROOM_LOUNGE);
+    // The lounge's last word on the avatar is that it is moving; the main deck then has its own.
+    const StarbaseAvatarChangePacketClass* leaving = nullptr;
+    for (const StarbaseAvatarChangePacketClass* change : changes)
+      if (change->RoomType == StarbaseViewClass::ROOM_LOUNGE) leaving = change;
+    ASSERT_NE(leaving, nullptr);
+    EXPECT_EQ(leaving->ActionFlag & ~1, StarbaseRoomInterface::STATUS_MOVING);
     ASSERT_EQ(rooms.size(), 1u);
     EXPECT_EQ(rooms[0]->NewRoom, StarbaseViewClass::ROOM_MAIN_DECK);
     EXPECT_EQ(rooms[0]->OldRoom, StarbaseViewClass::ROOM_LOUNGE);
@@ -609,9 +614,16 @@ TEST_F(StarbaseRoomRun, ThePlayerWalksMeetsAnotherPlayerTradesAndLeavesTheLounge
   // The door offset carried into the next room: 0.9 of the avatar's offset from the exit bone.
   EXPECT_NEAR(starbase->Get_Bone_Offset().y, 0.9f * 3.0f, 0.2f);
   EXPECT_EQ(starbase->Get_Bone_Offset().z, 0.0f);
-  // Out of the lounge the avatar is no longer driven by the room.
-  EXPECT_FALSE(own->Is_Self_Driven());
-  EXPECT_TRUE(own->Get_Idle_Accumulation());
+  // The main deck takes the avatar in at its left door (the lounge's), the offset kept, and stays: the
+  // avatar is not near enough to that door's exit to walk straight back.
+  auto* deck = dynamic_cast<StarbaseRoomInterface*>(starbase->Peek_Room_Window());
+  ASSERT_NE(deck, nullptr);
+  EXPECT_TRUE(deck->Is_Active());
+  Simulate_Ms(200);
+  EXPECT_EQ(starbase->Get_Current_Room(), StarbaseViewClass::ROOM_MAIN_DECK);
+  EXPECT_NEAR(Position_Of(own).x, 0.0f, 0.5f);
+  EXPECT_NEAR(Position_Of(own).y, 21.0f + 0.9f * 3.0f, 0.5f);
+  EXPECT_TRUE(own->Is_Self_Driven());
 }
 
 }  // namespace

@@ -54,7 +54,9 @@ class SwitchesSessionRun : public sessiontest::SessionRun {
   void Open(bool enter) {
     ASSERT_TRUE(Enter_Own_Ship_Sector(1000, {sessionpeer::Sample_Station(STATION_ID)}));
     if (enter) {
-      sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Starbase_Set(STATION_ID, 0), sessionscripts::Lounge_Message(STATION_ID)});
+      // The player's own figure as the server tells it, then the starbase order and its rooms.
+      sessionpeer::Add_To_Peer(*Sector, {sessionscripts::Figure(Space_Client()->Get_Player_ID(), "Ilsa", "Marr"),
+                                         sessionscripts::Starbase_Set(STATION_ID, 0), sessionscripts::Lounge_Message(STATION_ID)});
       ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
       Simulate_Ms(1000);
     }

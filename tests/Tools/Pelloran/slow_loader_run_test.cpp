@@ -210,7 +210,10 @@ TEST_F(SlowLoaderThreadSessionRun, EveryScreenShowsThumbnailsWhileItsTexturesLoa
   Key_And_Look('B', "cargo");
   Key_And_Look(VK_F1 + 6, "nav_map");
   Press_Key(VK_F1 + 6);
-  Send({sessionscripts::Starbase_Set(STATION, 0), sessionscripts::Lounge_Message(STATION)}, 100);
+  // The player's own figure as the server tells it, then the starbase order and its rooms.
+  Send({sessionscripts::Figure(Space_Client()->Get_Player_ID(), "Ilsa", "Marr"), sessionscripts::Starbase_Set(STATION, 0),
+        sessionscripts::Lounge_Message(STATION)},
+       100);
   ASSERT_TRUE(Space_Client()->In_Starbase_View());
   Take("starbase");
   Settle_Textures();

@@ -194,6 +194,8 @@ TEST_F(TerminalSessionRun, TheTerminalsSpeakToTheLabInTheirByteOrders) {
   }));
   sessionpeer::Script script = sessionpeer::Opening_Script(o);
   script.push_back(Lab_Set(LAB_ID));
+  // The player's own figure as the server tells it on entry: the rooms show the player.
+  script.push_back(sessionscripts::Figure(o.PlayerID, "Ilsa", "Marr"));
   script.push_back(Starbase_Set(STATION_ID, 0));
   script.push_back(Lounge_Message(STATION_ID));
   sessionpeer::Add_To_Peer(*Sector, script);
