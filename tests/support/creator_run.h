@@ -359,7 +359,7 @@ class CreatorRun : public ::testing::Test {
   int Entry_Result = -1;
   DebugReportCallback ReportsTo = nullptr;
   runreports::Watch RunWatch;
-  std::vector<runreports::Expected> ExpectedReports = runreports::Known_Unmended();
+  std::vector<runreports::Expected> ExpectedReports = runreports::Sound_Run_Reports();
   std::string PreviousDir;
   std::string PreviousStore;
 };

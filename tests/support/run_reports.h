@@ -4,7 +4,7 @@
 // what is reported from its set-up to its tear-down, whatever callback a test installs meanwhile (a
 // ReportCapture hands what it takes on to the watch), and fails on each such report the run does not
 // expect. A run that provokes one on purpose (a damaged file, a hostile peer) names it with its reason,
-// as does a run that meets a known fault mended elsewhere.
+// as do the runs in which one of the program's own checks fires though the run is sound.
 
 #include <cstddef>
 #include <map>
@@ -55,10 +55,10 @@ inline bool Is_Fault(const std::string& text) {
   return kind == "G_ASSERT" || kind == "FAIL_IF";
 }
 
-// The reports every run may make for now: faults met by the runs and not mended yet, each named by its
-// place (" <file> <line>", the blank before the file's name keeping "client.cpp" from "sclient.cpp")
-// or its text, with what is wrong. An entry goes once its fault is mended.
-inline std::vector<Expected> Known_Unmended() {
+// The reports that the program's own checks make in runs that are sound, each named by its text (or by
+// its place, " <file> <line>", the blank before the file's name keeping "client.cpp" from "sclient.cpp"),
+// with why the run is sound all the same, and limited to the fixtures that meet it.
+inline std::vector<Expected> Sound_Run_Reports() {
   return {
       {"ERROR: mesh == NULL",
        "the starbase view updates its ambience with the room window's model every frame, also while it has no "

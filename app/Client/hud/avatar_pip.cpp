@@ -47,7 +47,8 @@ AvatarPIPClass::~AvatarPIPClass() {
   Release(Camera);
 }
 
-bool AvatarPIPClass::Init(HudClientInterface* client, RenderObjClass* viewport_model, bool close_up) {
+bool AvatarPIPClass::Init(HudClientInterface* client, RenderObjClass* viewport_model, bool close_up,
+                          UIViewClass* window_view) {
   Clear_Avatar();
   Client = nullptr;
   PIPView = nullptr;
@@ -66,7 +67,9 @@ bool AvatarPIPClass::Init(HudClientInterface* client, RenderObjClass* viewport_m
     Fail_If_Reported("!Client->CurrentView", TESS_SOURCE_NAME, __LINE__);
     return false;
   }
-  UIViewClass* view = client->Get_PIP_View();
+  // A window shown in a view other than the current one (a dialog opened on the main view while the menu
+  // is up) has its picture drawn with it there.
+  UIViewClass* view = window_view != nullptr ? window_view : client->Get_PIP_View();
   if (view == nullptr) {
     Fail_If_Reported("!PIPView", TESS_SOURCE_NAME, __LINE__);
     return false;

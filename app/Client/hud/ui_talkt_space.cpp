@@ -4,6 +4,8 @@
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/avatar_pip.h"
 #include "app/Client/hud/hud_session_link.h"
+#include "app/Client/interface/interface_scene.h"
+#include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/shared/avatar_desc.h"
 #include "base/report/debug_report.h"
@@ -24,7 +26,7 @@ void SpaceTalkInterface::Load_Layout() {
 void SpaceTalkInterface::Bind_Picture() {
   if (PIP == nullptr) return;
   const auto picture = RefPtr<RenderObjClass>::Adopt(Peek_Model() != nullptr ? Peek_Model()->Find_Sub_Object("PICTURE") : nullptr);
-  PIP->Init(Peek_Link()->Get_Hud_Client(), picture.Peek(), false);
+  PIP->Init(Peek_Link()->Get_Hud_Client(), picture.Peek(), false, dynamic_cast<UIViewClass*>(Get_View()));
   ++BindCount;
 }
 
@@ -40,6 +42,8 @@ void SpaceTalkInterface::Think() {
 
 void SpaceTalkInterface::Show_Speaker() {
   if (PIP == nullptr) return;
+  // The speaker's picture is filed with this window, whichever window the caller works for.
+  LocalInterfaceSort sort(this);
   const char* text = Get_Queued_Text();
   if (PIP->Show_Avatar(text, 0, nullptr)) {
     if (AvatarClass* avatar = PIP->Peek_Avatar()) Set_NPC_Name(avatar->Desc.Get_Full_Name().Peek_Buffer());
