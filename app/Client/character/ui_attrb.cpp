@@ -78,7 +78,7 @@ void AttribSummaryInterface::Activate() {
   Show_Levels(true);
   if (PIP != nullptr && Model != nullptr) {
     const auto picture = RefPtr<RenderObjClass>::Adopt(Model->Get_Sub_Object_By_Name("PICTURE"));
-    PIP->Init(Hud.get(), picture.Peek(), true);
+    PIP->Init(Hud.get(), picture.Peek(), true, this);
     Show_Player_Avatar();
   }
   Show_Money(true);

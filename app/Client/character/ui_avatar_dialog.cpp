@@ -178,7 +178,7 @@ void AvatarDialogInterface::Activate() {
   if (FontSys* reply = charscreens::Find_Text(model, "Reply_TLI01A_AV")) reply->Set_Hidden(false);
   if (PIP != nullptr && model != nullptr) {
     const auto picture = RefPtr<RenderObjClass>::Adopt(model->Get_Sub_Object_By_Name("PICTURE"));
-    PIP->Init(Hud.get(), picture.Peek(), false);
+    PIP->Init(Hud.get(), picture.Peek(), false, this);
     if (AvatarRObj != nullptr) PIP->Show_Avatar(Talk_Text.c_str(), 0, AvatarRObj);
   }
   Answered = false;

@@ -5,6 +5,7 @@
 #include "app/Client/figures/avatar.h"
 #include "app/Client/hud/hud_client.h"
 #include "app/Client/interface/interface_scene.h"
+#include "app/Client/interface/interface_view.h"
 #include "app/Client/world/proxy_robj.h"
 #include "app/Client/world/world_client.h"
 #include "app/Client/views/mainview.h"
@@ -48,7 +49,7 @@ AvatarPIPClass::~AvatarPIPClass() {
 }
 
 bool AvatarPIPClass::Init(HudClientInterface* client, RenderObjClass* viewport_model, bool close_up,
-                          UIViewClass* window_view) {
+                          InterfaceClass* window) {
   Clear_Avatar();
   Client = nullptr;
   PIPView = nullptr;
@@ -69,7 +70,8 @@ bool AvatarPIPClass::Init(HudClientInterface* client, RenderObjClass* viewport_m
   }
   // A window shown in a view other than the current one (a dialog opened on the main view while the menu
   // is up) has its picture drawn with it there.
-  UIViewClass* view = window_view != nullptr ? window_view : client->Get_PIP_View();
+  UIViewClass* view = window != nullptr ? dynamic_cast<UIViewClass*>(window->Get_View()) : nullptr;
+  if (view == nullptr) view = client->Get_PIP_View();
   if (view == nullptr) {
     Fail_If_Reported("!PIPView", TESS_SOURCE_NAME, __LINE__);
     return false;

@@ -17,6 +17,7 @@ class ProxyRObj;
 class RenderObjClass;
 class SceneClass;
 class UIViewClass;
+class InterfaceClass;
 
 class AvatarPIPClass {
  public:
@@ -25,9 +26,10 @@ class AvatarPIPClass {
   AvatarPIPClass(const AvatarPIPClass&) = delete;
   AvatarPIPClass& operator=(const AvatarPIPClass&) = delete;
 
-  // Binds the picture to the view its window is drawn in (`view`; the session's current view when none is
-  // given) and the host model; false (reported) for a missing link.
-  bool Init(HudClientInterface* client, RenderObjClass* viewport_model, bool close_up, UIViewClass* view = nullptr);
+  // Binds the picture to the view its window is drawn in (the session's current view for a window not in
+  // one yet) and the host model; false (reported) for a missing link.
+  bool Init(HudClientInterface* client, RenderObjClass* viewport_model, bool close_up,
+            InterfaceClass* window = nullptr);
   // Shows the given avatar, else the avatar of that id (0: the one the player's record names), else the
   // client object of that id; starts the speech text. True when the avatar was found by its id here.
   bool Show_Avatar(const char* speech, int32_t avatar_id, AvatarClass* avatar);

@@ -26,7 +26,7 @@ void SpaceTalkInterface::Load_Layout() {
 void SpaceTalkInterface::Bind_Picture() {
   if (PIP == nullptr) return;
   const auto picture = RefPtr<RenderObjClass>::Adopt(Peek_Model() != nullptr ? Peek_Model()->Find_Sub_Object("PICTURE") : nullptr);
-  PIP->Init(Peek_Link()->Get_Hud_Client(), picture.Peek(), false, dynamic_cast<UIViewClass*>(Get_View()));
+  PIP->Init(Peek_Link()->Get_Hud_Client(), picture.Peek(), false, this);
   ++BindCount;
 }
 

@@ -30,7 +30,7 @@ void PetitionAvatarInterface::Create_Avatar() {
   desc.Set_First_Name(SUPPORT_FIRST_NAME, false);
   Avatar = new AvatarClass(desc, true, false, nullptr);
   Picture = new AvatarPIPClass();
-  Picture->Init(Services->Get_Hud_Client(), viewport, false);
+  Picture->Init(Services->Get_Hud_Client(), viewport, false, this);
   viewport->Release_Ref();
 }
 

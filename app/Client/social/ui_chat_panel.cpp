@@ -303,7 +303,7 @@ void ChatPanelInterface::Activate() {
     SubObjectButtonClass* avatar = Peek_Button(COMMAND_AVATAR);
     HudClientInterface* client = Link->Get_Hud_Client();
     if (Picture != nullptr && avatar != nullptr && client != nullptr) {
-      Picture->Init(client, avatar->Peek_Render_Object(), false);
+      Picture->Init(client, avatar->Peek_Render_Object(), false, this);
       // A speaker shown before the panel went away is shown again.
       PictureShowing = false;
       if (SpeakerID != 0 && Expanded) Show_Picture(SpeakerID);
