@@ -61,17 +61,6 @@ UiNode Hanging_Point(float x, float y) {
   bone.Hidden = true;
   return bone;
 }
-// An upright scroll bar's track from `top` down to `bottom`, its ends the bones the slider hangs between.
-void Add_Upright_Track(std::vector<UiNode>& nodes, float x, float top, float bottom) {
-  UiNode track = Ui_Panel("slider_00_track", x, (top + bottom) / 2, 12, top - bottom, INSET);
-  track.Sort = SORT_PANEL - 1;
-  nodes.push_back(track);
-  for (const auto& [name, y] : {std::pair<const char*, float>{"slider_00_min", top}, {"slider_00_max", bottom}}) {
-    UiNode end = Ui_Panel(name, x, y, 2, 2, INSET);
-    end.Hidden = true;
-    nodes.push_back(end);
-  }
-}
 // Moves a window laid out about its centre so that its top left corner is the model's origin (a window
 // that hangs on another's bone).
 void Hang_From_Top_Left(std::vector<UiNode>& nodes, float w, float h) { Move_Nodes(nodes, w / 2, -h / 2); }
@@ -230,7 +219,7 @@ void Add_Petition_Windows(SampleSet& set) {
   message.Texture = FIELD_TEXTURE;
   message.Sort = SORT_PANEL - 1;
   entry.push_back(message);
-  Add_Upright_Track(entry, 84, 42, -50);
+  Add_List_Slider_Track(entry, 84, 42, -50, INSET);
   entry.push_back(Ui_Button("BACK", -50, -70, 80, 20, "BACK_hsi02a", "Back"));
   entry.push_back(Ui_Button("SUBMIT", 50, -70, 80, 20, "SUBMIT_hsi02a", "Submit"));
   Hang_From_Top_Left(entry, ENTRY_W, ENTRY_H);
@@ -346,7 +335,7 @@ void Add_Option_Content(SampleSet& set) {
                                Ui_Button("exit", 136, 121, 18, 18), Ui_Button("add", 0, -114, 90, 20),
                                Ui_Panel("desc", 0, -72, 270, 44, INSET)};
   for (int i = 0; i < 7; ++i) slash.push_back(Ui_Button("name0" + std::to_string(i), -6, 96 - 22.0f * i, 248, 20));
-  Add_Upright_Track(slash, 127, 106, -46);
+  Add_List_Slider_Track(slash, 127, 106, -46, INSET);
   Move_Nodes(slash, WINDOW_ROW_LEFT + 150, WINDOW_ROW_Y);
   // "add" closes the list as the close box does: it reads "Done".
   std::vector<UiText> slash_texts = {{"title_tsi29a", "Commands", "space6", "GOLD", "title_bar", 0, 0, nullptr},
@@ -395,7 +384,7 @@ void Add_Option_Content(SampleSet& set) {
     line_labels[j][2] = n;
     keys.push_back(Ui_Button(line_names[j][2], 205, y, 150, 21, line_labels[j][2].c_str(), "-"));
   }
-  Add_Upright_Track(keys, 296, 155, -115);
+  Add_List_Slider_Track(keys, 296, 155, -115, INSET);
   const char* const bottom[][2] = {{"BUTTON00", "Save"}, {"BUTTON01", "Defaults A"}, {"BUTTON02", "Defaults B"}, {"BUTTON03", "Cancel"}};
   static std::string bottom_labels[4];
   for (int i = 0; i < 4; ++i) {

@@ -168,9 +168,9 @@ constexpr int ROOM_TERMINALS = 2;
 constexpr int ROOM_LIGHTS = 2;
 
 // The Terran bar: a floor and walls; places for four characters, two terminals with their cameras,
-// the forward and right doors with their entry and exit cameras, five spawn points, the arrival and leaving cameras, the safe spot
-// where the player stands, the bar (in front of the arrival camera, to its right), a table and two
-// lights.
+// the forward and right doors with their entry and exit cameras, five spawn points, the arrival and
+// leaving cameras, the safe spot where the player stands, the bar (in front of the arrival camera, to its
+// right), a table and two lights.
 Q3DModel Room() {
   Q3DModel model;
   model.Name = SESSION_ROOM_MODEL;
@@ -214,8 +214,8 @@ Q3DModel Room() {
 // the bazaar, closed), each where the room it leads to lies (the lounge's right door opens to -Y, the
 // hangar's forward door to +X). Each door has its exit camera 5 and its entry camera 17 into the hall:
 // an avatar that comes in keeps its offset from the exit it left by (at most 4.5 back towards the door)
-// and still stands more than 5 from this room's exit, so it does not leave again at once. The arrival and leaving cameras, the safe spot, five
-// spawn points in the middle and two lights.
+// and still stands more than 5 from this room's exit, so it does not leave again at once. The arrival and
+// leaving cameras, the safe spot, five spawn points in the middle and two lights.
 const char* const MAIN_DECK_DOORS[4][3] = {{"door_forward", "cam_door_fd_out", "cam_door_fd_in"},
                                            {"door_left", "cam_door_lf_out", "cam_door_lf_in"},
                                            {"door_back", "cam_door_bk_out", "cam_door_bk_in"},

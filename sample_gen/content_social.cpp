@@ -70,18 +70,6 @@ void Add_Lines(std::vector<UiNode>& nodes, std::vector<UiText>& texts, int count
   }
 }
 
-// The scroll bar of a window's list: an upright track from `top` down to `bottom` right of the lines, its
-// ends the bones the list's slider hangs between.
-void Add_Social_List_Track(std::vector<UiNode>& nodes, float x, float top, float bottom) {
-  UiNode track = Ui_Panel("slider_00_track", x, (top + bottom) / 2, 12, top - bottom, INSET);
-  track.Sort = SORT_PANEL - 1;
-  nodes.push_back(track);
-  for (const auto& [name, y] : {std::pair<const char*, float>{"slider_00_min", top}, {"slider_00_max", bottom}}) {
-    UiNode end = Ui_Panel(name, x, y, 2, 2, INSET);
-    end.Hidden = true;
-    nodes.push_back(end);
-  }
-}
 
 void Add_Friends(SampleSet& set) {
   // In the row of windows above the chat and the shortcut bar (WINDOW_ROW_Y), clear of them.
@@ -91,7 +79,7 @@ void Add_Friends(SampleSet& set) {
   Add_Labelled(nodes, texts, "name", -70, 100, 136, 16, "NameHead_tsi28a", "Name");
   Add_Labelled(nodes, texts, "status", 75, 100, 136, 16, "StatusHead_tsi28a", "Location");
   Add_Lines(nodes, texts, 7, "name%02d", "name%02d_TSI28A", -70, 78, 136, 20, "location%02d", "LOCATION%02d_TSI28A", 75, 136);
-  Add_Social_List_Track(nodes, 152, 88, -52);
+  Add_List_Slider_Track(nodes, 152, 88, -52, INSET);
   const char* const buttons[][3] = {{"add", "Add_tsi28a", "Add"},
                                     {"remove", "Remove_tsi28a", "Remove"},
                                     {"send_message", "Chat_tsi28a", "Chat"},
@@ -115,7 +103,7 @@ void Add_Ignore(SampleSet& set) {
   std::vector<UiNode> nodes = {Body(w, h), Title(w, h), Close_Box("exit", w, h)};
   std::vector<UiText> texts = {{"title_tsi27a", "Ignore list", "space6", "GOLD", "title_bar", 0, 0, nullptr}};
   Add_Lines(nodes, texts, 7, "name%02d", "name%02d_tsi27a", 0, 112, 220, 24);
-  Add_Social_List_Track(nodes, 120, 122, -42);
+  Add_List_Slider_Track(nodes, 120, 122, -42, INSET);
   Add_Labelled(nodes, texts, "button01", -80, -90, 70, 20, "Add_tsi27a", "Add");
   Add_Labelled(nodes, texts, "button02", 0, -90, 70, 20, "Remove_tsi27a", "Remove");
   Add_Labelled(nodes, texts, "button03", 80, -90, 70, 20, "Target_tsi27a", "Target");
@@ -129,7 +117,7 @@ void Add_Guild(SampleSet& set) {
   std::vector<UiNode> nodes = {Body(w, h), Title(w, h), Close_Box("EXIT", w, h)};
   std::vector<UiText> texts = {{"title_tsi35a", "Guild", "space6", "GOLD", "title_bar", 0, 0, nullptr}};
   Add_Lines(nodes, texts, 7, "NAME%02d", "name%02d_TSI35a", -165, 90, 140, 24, "LOC%02d", "LOCATION%02d_TSI35a", -27, 100);
-  Add_Social_List_Track(nodes, 32, 100, -64);
+  Add_List_Slider_Track(nodes, 32, 100, -64, INSET);
   const char* const buttons[][2] = {{"Recruit", "Recruit"}, {"Remove", "Remove"},   {"Promote", "Promote"},
                                     {"Demote", "Demote"},   {"Disband", "Disband"}, {"Tag", "Tag"},
                                     {"Message", "Message"}, {"Public", "Public"},   {"Private", "Private"},
@@ -149,7 +137,7 @@ void Add_Guild(SampleSet& set) {
     list.push_back(Ui_Panel(node, 0, 100 - 22.0f * float(i), 190, 18, INSET));
     list_texts.push_back({Keep(Numbered("name%02d_TSI36a", i)), "", "space6", "WHITE", node, 0, 0, nullptr});
   }
-  Add_Social_List_Track(list, 102, 109, -85);
+  Add_List_Slider_Track(list, 102, 109, -85, INSET);
   Add_Screen(set, "tsi36a", "fa_tsi36a.ini", list, list_texts);
 }
 
@@ -194,7 +182,7 @@ void Add_Channels(SampleSet& set) {
   std::vector<UiNode> members = {Body(mw, mh), Title(mw, mh), Close_Box("EXIT", mw, mh)};
   std::vector<UiText> member_texts = {{"title_Cht05", "Channel members", "space6", "GOLD", "title_bar", 0, 0, nullptr}};
   Add_Lines(members, member_texts, 7, "NAME%02d", "name%02d_Cht05", -50, 112, 170, 24);
-  Add_Social_List_Track(members, 45, 122, -42);
+  Add_List_Slider_Track(members, 45, 122, -42, INSET);
   const char* const admin[][2] = {{"BUTTON01", "Gag"}, {"BUTTON02", "Ungag"}, {"BUTTON03", "Ban"},
                                   {"BUTTON04", "Kick"}, {"BUTTON05", "Owner"}, {"BUTTON06", "Close"}};
   for (int i = 0; i < 6; ++i)
