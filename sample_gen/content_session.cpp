@@ -167,6 +167,15 @@ constexpr int ROOM_AVATARS = 4;
 constexpr int ROOM_TERMINALS = 2;
 constexpr int ROOM_LIGHTS = 2;
 
+// A part of a room whose light is baked into it (it glows with its colour whatever lights the scene has),
+// colliding as `collision`: 0x20 a floor, 0x10 a wall.
+void Add_Glowing_Part(Q3DModel& model, Q3DMesh box, const std::string& name, Q3DColor colour, uint32_t collision) {
+  Q3DMesh part = Coloured(std::move(box), name, colour);
+  part.Materials[0].Emissive = colour;
+  part.Attributes |= collision;
+  model.Add_Part(part);
+}
+
 // The Terran bar: a floor and walls; places for four characters, two terminals with their cameras,
 // the forward and right doors with their entry and exit cameras, five spawn points, the arrival and
 // leaving cameras, the safe spot where the player stands, the bar (in front of the arrival camera, to its
@@ -177,15 +186,9 @@ Q3DModel Room() {
   model.Tree = Q3DTree(model.Name);
   // The room's light is baked into its surfaces: they glow with it whatever lights the scene has.
   // The floor collides as floor (collision type 4), the wall as a wall (type 2).
-  Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {60, 40, 1}), "floor", {70, 60, 50});
-  floor.Materials[0].Emissive = {70, 60, 50};
-  floor.Attributes |= 0x20;
-  model.Add_Part(floor);
+  Add_Glowing_Part(model, Make_Box({0, 0, -0.5f}, {60, 40, 1}), "floor", {70, 60, 50}, 0x20);
   // A pale wall: the name tags over the figures float in front of it, blue for players.
-  Q3DMesh wall = Coloured(Make_Box({30, 0, 6}, {1, 40, 12}), "wall_fd", {150, 148, 140});
-  wall.Materials[0].Emissive = {150, 148, 140};
-  wall.Attributes |= 0x10;
-  model.Add_Part(wall);
+  Add_Glowing_Part(model, Make_Box({30, 0, 6}, {1, 40, 12}), "wall_fd", {150, 148, 140}, 0x10);
   model.Tree.Add("root", 0);
   for (int i = 0; i < ROOM_AVATARS; ++i) model.Tree.Add(Numbered("avatar%02d", i), 0, {-20.0f + 10.0f * float(i), 12, 0});
   for (int i = 0; i < ROOM_TERMINALS; ++i) {
@@ -225,14 +228,8 @@ Q3DModel Main_Deck() {
   Q3DModel model;
   model.Name = SESSION_MAIN_DECK_MODEL;
   model.Tree = Q3DTree(model.Name);
-  Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {80, 80, 1}), "floor", {66, 66, 72});
-  floor.Materials[0].Emissive = {66, 66, 72};
-  floor.Attributes |= 0x20;
-  model.Add_Part(floor);
-  Q3DMesh wall = Coloured(Make_Box({40, 0, 6}, {1, 80, 12}), "wall_fd", {140, 146, 150});
-  wall.Materials[0].Emissive = {140, 146, 150};
-  wall.Attributes |= 0x10;
-  model.Add_Part(wall);
+  Add_Glowing_Part(model, Make_Box({0, 0, -0.5f}, {80, 80, 1}), "floor", {66, 66, 72}, 0x20);
+  Add_Glowing_Part(model, Make_Box({40, 0, 6}, {1, 80, 12}), "wall_fd", {140, 146, 150}, 0x10);
   model.Tree.Add("root", 0);
   // Forward (+X), left (+Y), back (-X), right (-Y).
   const Vec3 outward[4] = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
@@ -258,14 +255,8 @@ Q3DModel Hangar(int* ship_pivot) {
   Q3DModel model;
   model.Name = SESSION_HANGAR_MODEL;
   model.Tree = Q3DTree(model.Name);
-  Q3DMesh floor = Coloured(Make_Box({0, 0, -0.5f}, {150, 110, 1}), "floor", {60, 64, 70});
-  floor.Materials[0].Emissive = {60, 64, 70};
-  floor.Attributes |= 0x20;
-  model.Add_Part(floor);
-  Q3DMesh wall = Coloured(Make_Box({75, 0, 15}, {1, 110, 30}), "wall_bk", {80, 84, 96});
-  wall.Materials[0].Emissive = {80, 84, 96};
-  wall.Attributes |= 0x10;
-  model.Add_Part(wall);
+  Add_Glowing_Part(model, Make_Box({0, 0, -0.5f}, {150, 110, 1}), "floor", {60, 64, 70}, 0x20);
+  Add_Glowing_Part(model, Make_Box({75, 0, 15}, {1, 110, 30}), "wall_bk", {80, 84, 96}, 0x10);
   model.Tree.Add("root", 0);
   *ship_pivot = model.Tree.Add("ship", 0, {30, 14, 4.5f});
   model.Tree.Add("camera_3rd", 0, {-50, 0, 15});

@@ -182,9 +182,15 @@ class SessionRun : public creatortest::CreatorRun {
   // origin and the `others` (no second login, no log-off), then `settle_ms` of the session. False when
   // a step failed.
   bool Enter_Own_Ship_Sector(uint32_t settle_ms = 1000, const std::vector<sessionpeer::SessionObject>& others = {}) {
-    if (!Start_Session(false) || !Enter_Game()) return false;
     sessionpeer::OpeningOptions o = sessionpeer::In_Space_Opening();
     o.Objects.insert(o.Objects.end(), others.begin(), others.end());
+    return Enter_Sector_With(o, settle_ms);
+  }
+
+  // The fast start into a sector whose opening is `o`, then `settle_ms` of the session. False when a step
+  // failed or the session has no space client.
+  bool Enter_Sector_With(const sessionpeer::OpeningOptions& o, uint32_t settle_ms = 1000) {
+    if (!Start_Session(false) || !Enter_Game()) return false;
     sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
     if (!Sector->Run()) return ADD_FAILURE() << Sector->Transcript_Text(), false;
     Simulate_Ms(settle_ms);

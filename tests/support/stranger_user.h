@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/report_capture.h"
+
 // The child's exit status when it could not become the stranger: the test is skipped then.
 constexpr int STRANGER_UNAVAILABLE = 77;
 
@@ -51,4 +53,10 @@ inline int Run_As_Stranger(const std::string& said, const std::function<int()>& 
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// What a capture took, each report a line on standard error: the stranger's body tells the test there
+// what the program reported.
+inline void Say_Captured_Reports() {
+  for (const std::string& text : ReportCapture::Texts()) std::fprintf(stderr, "%s\n", text.c_str());
 }

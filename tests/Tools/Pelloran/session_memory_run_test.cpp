@@ -66,15 +66,10 @@ struct Payload {
 class SessionMemoryRun : public sessiontest::SessionRun {
  protected:
   void Open_Sector() {
-    ASSERT_TRUE(Start_Session(false));
-    ASSERT_TRUE(Enter_Game());
     sessionpeer::OpeningOptions o = sessionpeer::Own_Ship_Opening(Vector3(10, 20, 30));
     for (int i = 0; i < OTHER_SHIPS; ++i)
       o.Objects.push_back(sessionpeer::Sample_Ship(FIRST_OTHER_SHIP + i, 1, "Vex", Vector3(300.0f + 80.0f * float(i), 0, 0)));
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(o));
-    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-    Simulate_Ms(1000);
-    ASSERT_NE(Space_Client(), nullptr);
+    ASSERT_TRUE(Enter_Sector_With(o));
     Panel = As_Chat_Panel(Space_Client()->Peek_Chat_Panel());
     ASSERT_NE(Panel, nullptr);
   }

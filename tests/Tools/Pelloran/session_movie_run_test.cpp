@@ -32,12 +32,7 @@ class SessionMovieRun : public sessiontest::SessionRun {
  protected:
   // The session in its sector with the player's ship, in debug mode (the movie key is a debug key).
   void Enter_Sector() {
-    ASSERT_TRUE(Start_Session(false));
-    ASSERT_TRUE(Enter_Game());
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(sessionpeer::Own_Ship_Opening()));
-    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-    Simulate_Ms(1000);
-    ASSERT_NE(Space_Client(), nullptr);
+    ASSERT_TRUE(Enter_Sector_With(sessionpeer::Own_Ship_Opening()));
     Space_Client()->ClientClass::Set_Debug_Mode(true);
     Before = Space_Client()->Get_Client_Type();
   }

@@ -23,12 +23,7 @@ namespace {
 class SessionPointerRun : public sessiontest::SessionRun {
  protected:
   void Enter_Sector() {
-    ASSERT_TRUE(Start_Session(false));
-    ASSERT_TRUE(Enter_Game());
-    sessionpeer::Add_To_Peer(*Sector, sessionpeer::Opening_Script(sessionpeer::Own_Ship_Opening()));
-    ASSERT_TRUE(Sector->Run()) << Sector->Transcript_Text();
-    Simulate_Ms(1000);
-    ASSERT_NE(Space_Client(), nullptr);
+    ASSERT_TRUE(Enter_Sector_With(sessionpeer::Own_Ship_Opening()));
   }
   // The mouse moved to a pixel of the 800 by 600 frame; the frame that follows shows the cursor there.
   void Expect_Cursor_At(int x, int y, const std::string& where) {

@@ -310,9 +310,6 @@ TEST_F(FileLogTest, PacketLogsOnlyInTheUsersOwnStateFolder) {
   const int status = Run_As_Stranger(said_file, [&] {
     // What the program reports goes to standard error, where the test reads it.
     const ReportCapture reports;
-    const auto say_reports = [] {
-      for (const std::string& text : ReportCapture::Texts()) std::fprintf(stderr, "%s\n", text.c_str());
-    };
     int wrong = 0;
     for (const Case& c : cases) {
       enter(c);
@@ -334,7 +331,7 @@ TEST_F(FileLogTest, PacketLogsOnlyInTheUsersOwnStateFolder) {
         return 2;
       }
     }
-    say_reports();
+    Say_Captured_Reports();
     return 0;
   });
   if (status == STRANGER_UNAVAILABLE) GTEST_SKIP() << "the test cannot be a user the password database does not know";

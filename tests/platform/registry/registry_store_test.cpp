@@ -391,9 +391,6 @@ TEST(RegistryStorePath, OnlyInTheUsersOwnFolders) {
   const int status = Run_As_Stranger(said_file, [&] {
     // What the program reports goes to standard error, where the test reads it.
     const ReportCapture reports;
-    const auto say_reports = [] {
-      for (const std::string& text : ReportCapture::Texts()) std::fprintf(stderr, "%s\n", text.c_str());
-    };
     int wrong = 0;
     for (const Case& c : cases) {
       enter(c);
@@ -421,7 +418,7 @@ TEST(RegistryStorePath, OnlyInTheUsersOwnFolders) {
     if (Reg_Open_Key(SHELL_FOLDERS_KEY, RegAccess::READ, key) != REG_RESULT_SUCCESS ||
         Reg_Query_Value(key, COMMON_APP_DATA_VALUE, value) != REG_RESULT_NOT_FOUND)
       return 5;
-    say_reports();
+    Say_Captured_Reports();
     return 0;
   });
   if (status == STRANGER_UNAVAILABLE) GTEST_SKIP() << "the test cannot be a user the password database does not know";

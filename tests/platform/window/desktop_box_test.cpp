@@ -369,6 +369,16 @@ void End_Box_Processes(const OwnDesktop& desktop) {
   for (const pid_t pid : Box_Processes(desktop)) kill(pid, SIGKILL);
 }
 
+// Should the desktop's box not come, the box drawn in the window instead is answered at once (Return), and
+// `drawn` says it came. The caller takes the hook back with Set_Drawn_Box_Turn_Hook(nullptr).
+void Answer_A_Drawn_Box_At_Once(bool& drawn) {
+  plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
+    drawn = true;
+    plat::window::Post_Key(VK_RETURN, true);
+    plat::window::Post_Key(VK_RETURN, false);
+  });
+}
+
 // What the user did while the box was up, and what the screen showed; empty when all went well.
 std::vector<std::string> Play_The_User(const OwnDesktop& desktop, Window program_window) {
   // The box's process is split off from the program, with the locks of the X library as they stand:
@@ -509,11 +519,7 @@ TEST(DesktopBoxThread, TheWindowKeepsItsPictureWhileTheBoxWaitsAndComesBackAsItW
     Wait_Until_The_User_Waits();
     // Should the desktop's box fail, the box drawn in the window instead is answered at once.
     bool drawn = false;
-    plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
-      drawn = true;
-      plat::window::Post_Key(VK_RETURN, true);
-      plat::window::Post_Key(VK_RETURN, false);
-    });
+    Answer_A_Drawn_Box_At_Once(drawn);
     MessageBoxA(hwnd, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR);
     plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
     player.join();
@@ -917,11 +923,7 @@ TEST(DesktopBoxThread, TheBoxEndedFromOutsideEndsTheWaitAndTheWindowTakesInputAg
     });
     Wait_Until_The_User_Waits();
     bool drawn = false;
-    plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
-      drawn = true;
-      plat::window::Post_Key(VK_RETURN, true);
-      plat::window::Post_Key(VK_RETURN, false);
-    });
+    Answer_A_Drawn_Box_At_Once(drawn);
     EXPECT_EQ(MessageBoxA(window.Handle, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR), IDOK);
     plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
     player.join();
@@ -980,11 +982,7 @@ TEST(DesktopBoxThread, SigtermWhileABoxWaitsWithoutAShownWindowEndsTheProgram) {
     std::thread player([&] { End_The_Box_From_Outside(desktop, false, "the box's process stayed after SIGTERM", faults); });
     Wait_Until_The_User_Waits();
     bool drawn = false;
-    plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
-      drawn = true;
-      plat::window::Post_Key(VK_RETURN, true);
-      plat::window::Post_Key(VK_RETURN, false);
-    });
+    Answer_A_Drawn_Box_At_Once(drawn);
     std::vector<MSG> closing;
     if (c.Worker) {
       std::atomic<bool> returned{false};
@@ -1144,11 +1142,7 @@ TEST(DesktopBoxThread, TheWindowMinimisedWhileTheBoxWaitsComesBackFullScreen) {
   });
   Wait_Until_The_User_Waits();
   bool drawn = false;
-  plat::window::Set_Drawn_Box_Turn_Hook([&drawn](const plat::window::DrawnBoxPlace&) {
-    drawn = true;
-    plat::window::Post_Key(VK_RETURN, true);
-    plat::window::Post_Key(VK_RETURN, false);
-  });
+  Answer_A_Drawn_Box_At_Once(drawn);
   MessageBoxA(window.Handle, "The character could not be saved.", BOX_CAPTION, MB_OK | MB_ICONERROR);
   plat::window::Set_Drawn_Box_Turn_Hook(nullptr);
   player.join();
