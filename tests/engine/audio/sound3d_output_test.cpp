@@ -3,14 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "engine/audio/qfaudio.h"
 #include "engine/audio/sound3d.h"
+#include "engine/audio/sound_handle.h"
 #include "engine/audio/sound_scene.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/platform/audio/wave_writer.h"
+#include "tests/support/state_wait.h"
 
 namespace {
 
@@ -23,22 +22,30 @@ struct Heard {
 
 class OutputTest : public AudioTest {
  protected:
-  // One placed sound played whole through a fresh manager; the two channels' levels while it sounds.
+  // One placed sound played through a fresh manager, round and round until its first 300 ms are heard;
+  // the two channels' levels while it sounds.
   Heard Play_Placed(int channels, const Vector3& where, float max_vol_radius, float drop_off_radius) {
     Start_Manager();
-    Tone_File("tone.wav", 300, channels);
+    Tone_File("tone.wav", 1000, channels);
     SoundEffectClass* s = Manager->Create_3D_Sound("tone.wav");
     EXPECT_NE(s, nullptr);
     if (s == nullptr) return {};
     EXPECT_EQ(s->As_PseudoSound3D() != nullptr, channels == 2);
     s->Set_Volume(1.0f);
+    s->Set_Loop_Count(0);  // played round until taken away, so that its position always tells how far it is
     s->Set_DropOff_Radius(drop_off_radius);
     s->As_Sound3D()->Set_Max_Vol_Radius(max_vol_radius);
     s->Set_Position(where);
     s->Add_To_Scene(true);
     Manager->On_Frame_Update(16);
     EXPECT_TRUE(s->Has_Handle());
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The part of the tone that is measured is in the recording once the output has played it, however
+    // long the mixer takes on a busy machine.
+    EXPECT_TRUE(statewait::Wait_Until([&] {
+      int total_ms = 0, current_ms = 0;
+      if (s->Peek_Handle() != nullptr) s->Peek_Handle()->Get_Position(total_ms, current_ms);
+      return current_ms >= 300;
+    })) << "the tone's first 300 ms were not played";
     s->Remove_From_Scene();
     s->Release_Ref();
     Manager.reset();
