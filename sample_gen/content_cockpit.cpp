@@ -217,10 +217,7 @@ void Add_Scanner(SampleSet& set) {
     anim.Name = "TSI08A-" + std::to_string(i);
     anim.TreeName = "TSI08A";
     anim.NumFrames = 8;
-    ByteVector bytes;
-    std::string error;
-    const bool ok = Encode_Anim(anim, bytes, &error);
-    Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
+    Add_Anim_File(set, anim);
   }
 
   // Five resource lines, made by the resource list without a model.

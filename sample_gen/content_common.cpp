@@ -25,3 +25,10 @@ void Add_Model_File(SampleSet& set, const Q3DModel& model) {
   const bool ok = Encode_Model(model, bytes, &error);
   Add_Chunk_File(set, model.Name + ".q3d", ok, std::move(bytes), error);
 }
+
+void Add_Anim_File(SampleSet& set, const Q3DRawAnim& anim) {
+  ByteVector bytes;
+  std::string error;
+  const bool ok = Encode_Anim(anim, bytes, &error);
+  Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
+}

@@ -40,13 +40,6 @@ void Add_Scene(SampleSet& set, const Q3DModel& model) {
   Add_Chunk_File(set, model.Name + ".q3d", ok, std::move(bytes), error);
 }
 
-void Add_Anim(SampleSet& set, const Q3DRawAnim& anim) {
-  ByteVector bytes;
-  std::string error;
-  const bool ok = Encode_Anim(anim, bytes, &error);
-  Add_Chunk_File(set, anim.Name + ".q3d", ok, std::move(bytes), error);
-}
-
 // Values from `from` to `to` over the frames, eased at both ends.
 std::vector<float> Ease(float from, float to, uint32_t frames) {
   std::vector<float> v;
@@ -106,18 +99,18 @@ void Add_Selection_Scene(SampleSet& set) {
   Q3DRawAnim fly = Scene_Anim("FE01C-1", "FE01C", 2.0f);
   fly.Add_Translation(camera, 0, Ease(SELECT_CAMERA_START.x - SELECT_CAMERA.x, 0, fly.NumFrames));
   fly.Add_Translation(camera, 2, Ease(SELECT_CAMERA_START.z - SELECT_CAMERA.z, 0, fly.NumFrames));
-  Add_Anim(set, fly);
+  Add_Anim_File(set, fly);
   for (int n = 0; n < 5; ++n) {
     Q3DRawAnim step = Scene_Anim(Number_Name("FE01C-%d", 5 + n), "FE01C", 1.0f);
     // The slot is turned to face the camera: its own +X points at it.
     step.Add_Translation(slots[size_t(n)], 0, Ease(0, SLOT_FORWARD, step.NumFrames));
-    Add_Anim(set, step);
+    Add_Anim_File(set, step);
   }
   Q3DRawAnim idle = Scene_Anim("FE01C-10", "FE01C", 4.0f);
   std::vector<float> sway;
   for (uint32_t f = 0; f < idle.NumFrames; ++f) sway.push_back(0.3f * std::sin(2.0f * PI * float(f) / float(idle.NumFrames)));
   idle.Add_Translation(camera, 1, sway);
-  Add_Anim(set, idle);
+  Add_Anim_File(set, idle);
 }
 
 // FE_ROOM: floor, ceiling and three walls around the slots, 110 x 40 x 15, and the slots' pads. The
@@ -184,7 +177,7 @@ void Add_Selection_Screen(SampleSet& set) {
   for (const UiNode& n : nodes) tree.Add(n.Node, 0, {n.X, n.Y, 0});
   Q3DRawAnim slide = Scene_Anim("FE12B-1", "FE12B", 1.0f);
   slide.Add_Translation(tree.Find("INFO_PANEL"), 0, Ease(320, 0, slide.NumFrames));
-  Add_Anim(set, slide);
+  Add_Anim_File(set, slide);
 }
 
 // ---- Class selection ----------------------------------------------------------------------------

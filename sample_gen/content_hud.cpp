@@ -37,9 +37,7 @@ void Add_Menu_Anims(SampleSet& set, const std::vector<UiNode>& menu) {
     anim.Name = name;
     anim.TreeName = tree.Name;
     anim.NumFrames = name == "mu01-idl" ? 30 : 8;
-    ByteVector bytes;
-    const bool ok = Encode_Anim(anim, bytes, &error);
-    Add_Chunk_File(set, name + ".q3d", ok, std::move(bytes), error);
+    Add_Anim_File(set, anim);
   }
 }
 

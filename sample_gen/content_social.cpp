@@ -70,7 +70,6 @@ void Add_Lines(std::vector<UiNode>& nodes, std::vector<UiText>& texts, int count
   }
 }
 
-
 void Add_Friends(SampleSet& set) {
   // In the row of windows above the chat and the shortcut bar (WINDOW_ROW_Y), clear of them.
   const float w = 320, h = 264;

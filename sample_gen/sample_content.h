@@ -13,6 +13,7 @@
 
 class IniText;
 struct Q3DModel;
+struct Q3DRawAnim;
 
 // Adding one built file: a refused INI value or a model that could not be encoded becomes the set's
 // error, naming the file.
@@ -20,6 +21,8 @@ void Add_Ini_File(SampleSet& set, const std::string& name, IniText& ini);
 void Add_Chunk_File(SampleSet& set, const std::string& name, bool encoded, ByteVector bytes, const std::string& error);
 // "<model name>.q3d" holding the model.
 void Add_Model_File(SampleSet& set, const Q3DModel& model);
+// "<animation name>.q3d" holding the animation.
+void Add_Anim_File(SampleSet& set, const Q3DRawAnim& anim);
 
 // fontsys.ini, fontcode.ini, fontart.ini, fc_default.ini, dialogbox.ini, fc_dialogbox.ini,
 // dynawin.ini (with the window frame model dw_frame and its size animations), sounds.ini, tutorialdef.ini.

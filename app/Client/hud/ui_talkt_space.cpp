@@ -5,7 +5,6 @@
 #include "app/Client/hud/avatar_pip.h"
 #include "app/Client/hud/hud_session_link.h"
 #include "app/Client/interface/interface_scene.h"
-#include "app/Client/interface/interface_view.h"
 #include "app/Client/interface/ui_mesh.h"
 #include "app/shared/avatar_desc.h"
 #include "base/report/debug_report.h"
